@@ -20,6 +20,7 @@
 #include "bench/Figures.h"
 #include "formats/BestItemWriter.h"
 #include "formats/ExportReader.h"
+#include "formats/FileBytes.h"
 #include "items/ItemTable.h"
 
 namespace bestitem::bench {
@@ -34,28 +35,25 @@ struct Workload {
 Workload workload;
 
 ItemTable filledTable(TextView text) {
-    TextList records;
-    TextList names;
-    splitExport(text, records, names);
     ItemTable table;
-    table.appendRows(names);
+    appendExportRows(table, text);
     return table;
 }
 
+// Text in memory to the rows of a table: what a load does after reading.
 void readerInMemory(benchmark::State& state) {
     for (auto _ : state) {
-        TextList records;
-        TextList names;
-        splitExport(workload.text, records, names);
-        benchmark::DoNotOptimize(names.data());
+        ItemTable table = filledTable(workload.text);
+        benchmark::DoNotOptimize(table.rowCount());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * workload.text.size()));
 }
 
 void readerFromDisk(benchmark::State& state) {
     for (auto _ : state) {
-        ExportText read = readExport(workload.path);
-        benchmark::DoNotOptimize(read.names.data());
+        const FileBytes file = FileBytes::readWhole(workload.path);
+        ItemTable table = filledTable(TextView(file.bytes().data(), file.size()));
+        benchmark::DoNotOptimize(table.rowCount());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * workload.text.size()));
 }
@@ -130,8 +128,12 @@ int main(int argc, char** argv) {
     std::ofstream(workload.path, std::ios::binary)
         .write(workload.text.data(), static_cast<long>(workload.text.size()));
 
-    benchmark::RegisterBenchmark("reader_in_memory", readerInMemory)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("reader_from_disk", readerFromDisk)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("reader_in_memory", readerInMemory)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5);
+    benchmark::RegisterBenchmark("reader_from_disk", readerFromDisk)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5);
     benchmark::RegisterBenchmark("apply_premium_all", applyPremiumAll)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("load_mark_build", loadMarkBuild)

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstring>
-#include <ctime>
 
 namespace bestitem {
 namespace {
@@ -27,13 +26,6 @@ constexpr std::array<std::array<char, kFlagsSize>, 16> makeFlagTexts() {
 constexpr auto kFlagTexts = makeFlagTexts();
 
 }  // namespace
-
-LocalDate currentLocalDate() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return LocalDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-}
 
 TextBytes versionLine(LocalDate date) {
     return concatenate(

@@ -1,18 +1,10 @@
 #pragma once
 
+#include "formats/LocalDate.h"
 #include "formats/TextBytes.h"
 #include "items/ItemTable.h"
 
 namespace bestitem {
-
-struct LocalDate {
-    int year = 0;
-    int month = 0;  // 1..12
-    int day = 0;    // 1..31
-};
-
-// Today's date in local time.
-LocalDate currentLocalDate();
 
 // "Version=" and the date as plain numbers without separators or leading zeros:
 // 5 January 2020 gives "Version=202015".

@@ -1,32 +1,18 @@
 #include "formats/FileBytes.h"
 
-#include "items/HugePages.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
+#include <cstring>
 #include <utility>
+
+#include "items/LargeMemory.h"
 
 namespace bestitem {
 namespace {
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
+// The first chunk is read into a small block, so that a huge file whose text
+// ends early (a NUL near the start) never costs its full size in memory.
+constexpr std::size_t kFirstChunk = std::size_t{1} << 20;
+constexpr std::size_t kChunk = std::size_t{8} << 20;
 
 }  // namespace
 
@@ -56,42 +42,72 @@ void FileBytes::release() {
     capacity_ = 0;
 }
 
-bool FileBytes::allocate(std::size_t size) {
-    data_ = static_cast<char*>(allocateLarge(size));
-    capacity_ = data_ != nullptr ? size : 0;
-    return data_ != nullptr;
-}
-
-FileBytes FileBytes::readWhole(const std::string& path) {
-    FileBytes result;
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat status {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        status.st_size <= 0) {
-        return result;
+FileBytes FileBytes::readWhole(const std::string& path, ReadOutcome* outcome,
+                               const ReadProgress& progress) {
+    ReadOutcome ignored = ReadOutcome::Read;
+    ReadOutcome& result = outcome != nullptr ? *outcome : ignored;
+    result = ReadOutcome::Unreadable;
+    ReadOnlyFile file(path);
+    if (!file.isOpen()) {
+        return {};
     }
-    const auto length = static_cast<std::size_t>(status.st_size);
-    if (!result.allocate(length)) {
-        return FileBytes();
+    const std::uint64_t total = file.size();
+    if (total > static_cast<std::uint64_t>(SIZE_MAX / 2)) {
+        result = ReadOutcome::OutOfMemory;
+        return {};
+    }
+    const auto length = static_cast<std::size_t>(total);
+
+    FileBytes bytes;
+    auto grow = [&bytes](std::size_t capacity) {
+        char* block = static_cast<char*>(allocateLarge(capacity));
+        if (block == nullptr) {
+            return false;
+        }
+        if (bytes.size_ > 0) {
+            std::memcpy(block, bytes.data_, bytes.size_);
+        }
+        releaseLarge(bytes.data_, bytes.capacity_);
+        bytes.data_ = block;
+        bytes.capacity_ = capacity;
+        return true;
+    };
+    if (length == 0) {
+        result = ReadOutcome::Read;
+        return bytes;
+    }
+    if (!grow(std::min(length, kFirstChunk))) {
+        result = ReadOutcome::OutOfMemory;
+        return {};
     }
     // Only the length taken at the start is read; a file that shrinks meanwhile
     // gives the bytes that were there.
-    std::size_t filled = 0;
-    while (filled < length) {
-        const ssize_t got = ::read(fd.get(), result.data_ + filled, length - filled);
-        if (got < 0 && errno == EINTR) {
-            continue;
+    while (bytes.size_ < length) {
+        if (bytes.size_ == bytes.capacity_ && !grow(length)) {
+            result = ReadOutcome::OutOfMemory;
+            return {};
         }
+        const std::size_t want = std::min(kChunk, bytes.capacity_ - bytes.size_);
+        const std::int64_t got = file.read(bytes.data_ + bytes.size_, want);
         if (got < 0) {
-            return FileBytes();
+            return {};
         }
         if (got == 0) {
             break;
         }
-        filled += static_cast<std::size_t>(got);
+        const char* fresh = bytes.data_ + bytes.size_;
+        if (const void* nul = std::memchr(fresh, '\0', static_cast<std::size_t>(got))) {
+            bytes.size_ += static_cast<std::size_t>(static_cast<const char*>(nul) - fresh);
+            break;
+        }
+        bytes.size_ += static_cast<std::size_t>(got);
+        if (progress && !progress(bytes.size_, total)) {
+            result = ReadOutcome::Stopped;
+            return {};
+        }
     }
-    result.size_ = filled;
-    return result;
+    result = ReadOutcome::Read;
+    return bytes;
 }
 
 }  // namespace bestitem

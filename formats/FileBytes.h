@@ -1,12 +1,24 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
 namespace bestitem {
 
-// The whole content of a file, read once into memory that this object owns.
+enum class ReadOutcome {
+    Read,         // the bytes up to the first NUL, possibly none
+    Unreadable,   // missing, not a regular file, no access, a read error: no bytes
+    OutOfMemory,  // the file does not fit into memory: no bytes
+    Stopped,      // the progress callback asked to stop: no bytes
+};
+
+// Bytes done so far and the file's size; returning false stops the read.
+using ReadProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
+
+// The content of a file, read once into memory that this object owns.
 class FileBytes {
 public:
     FileBytes() = default;
@@ -16,19 +28,42 @@ public:
     FileBytes& operator=(const FileBytes&) = delete;
     ~FileBytes();
 
-    // Empty on any failure: missing file, a folder, no access, a read error.
-    static FileBytes readWhole(const std::string& path);
+    // Reads a regular file in chunks and stops at its first NUL: the bytes after
+    // it are never read or held. Opening never blocks; a FIFO, socket, device or
+    // folder reads as nothing at once. On Windows a file that another program has
+    // open for writing reads as nothing too.
+    static FileBytes readWhole(const std::string& path, ReadOutcome* outcome = nullptr,
+                               const ReadProgress& progress = {});
 
     std::span<const char> bytes() const { return {data_, size_}; }
     std::size_t size() const { return size_; }
 
 private:
     void release();
-    bool allocate(std::size_t size);
 
     char* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
+};
+
+// A regular file opened for reading only; one implementation per platform.
+class ReadOnlyFile {
+public:
+    // Not open unless the path names a readable regular file.
+    explicit ReadOnlyFile(const std::string& path);
+    ~ReadOnlyFile();
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+    bool isOpen() const { return open_; }
+    std::uint64_t size() const { return size_; }
+    // Bytes read, 0 at the end of the file, -1 on an error.
+    std::int64_t read(char* buffer, std::size_t bytes);
+
+private:
+    std::intptr_t handle_ = -1;
+    bool open_ = false;
+    std::uint64_t size_ = 0;
 };
 
 }  // namespace bestitem

@@ -1,22 +1,48 @@
 #pragma once
 
+// Error contract: writeTextFile never throws for a bad path or a failing disk; it
+// names what went wrong and whether the file that was there before is still
+// whole. Nothing is logged.
+
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "formats/TextBytes.h"
 
 namespace bestitem {
 
-struct WriteResult {
-    bool ok = false;
-    int error = 0;  // errno of the step that failed; 0 on success
+enum class WriteFailure {
+    None,
+    NoSuchFolder,
+    NoPermission,
+    DiskFull,
+    ReadOnlyDisk,
+    TargetIsFolder,
+    NotRegularFile,  // a device, FIFO or socket: never written to
+    InUse,           // another program holds the file (Windows)
+    Other,
 };
 
+struct WriteResult {
+    bool ok = false;
+    WriteFailure failure = WriteFailure::None;
+    int platformCode = 0;        // errno or GetLastError() of the step that failed
+    bool targetExisted = false;  // a file was at the path before the write
+    bool targetTouched = false;  // that file was written to, so it may be damaged
+};
+
+// Bytes written so far and the text's size.
+using WriteProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
 // Makes `text` the complete content of the file at `path`, atomically: the bytes
-// go to a temporary file in the same folder, are flushed and renamed over the
-// target, so an existing file is either replaced whole or left as it was. Only
-// where the folder refuses new files but the target itself is writable is the
-// target rewritten in place. A missing folder is not created. `ok` is true only
-// when every byte reached the file.
-WriteResult writeTextFile(const std::string& path, TextView text);
+// go to a temporary file with a short fixed-form name in the same folder, are
+// flushed and moved over the target, so an existing file is either replaced
+// whole or left as it was. Symbolic links are followed, a dangling one to its
+// destination. Only where the folder refuses new files but the target itself is
+// writable is the target rewritten in place, and then only after its new length
+// has been reserved on the disk. A missing folder is not created.
+WriteResult writeTextFile(const std::string& path, TextView text,
+                          const WriteProgress& progress = {});
 
 }  // namespace bestitem

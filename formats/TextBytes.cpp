@@ -36,8 +36,11 @@ std::size_t scanFor(TextView text, std::size_t regionStart, TextView search) {
                 return TextView::npos;
             }
             const std::size_t candidate = static_cast<const char*>(hit) - text.data();
-            if (isCharacterStart(text, regionStart, candidate) &&
-                matchesAt(text, candidate, search)) {
+            // memchr matched the first byte already; most searches are one or two bytes.
+            const bool rest =
+                search.size() == 1 || (search.size() == 2 ? text[candidate + 1] == search[1]
+                                                          : matchesAt(text, candidate, search));
+            if (rest && isCharacterStart(text, regionStart, candidate)) {
                 return candidate;
             }
             position = candidate + 1;
@@ -86,27 +89,32 @@ TextView midText(TextView text, std::int64_t start, std::int64_t length) {
     return text.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(length));
 }
 
-TextList splitText(TextView text, TextView delimiter) {
-    TextList members;
-    if (text.empty()) {
-        return members;
+bool SplitCursor::next(TextView& member) {
+    if (segmentStart_ >= text_.size()) {
+        return false;
     }
     // An empty delimiter would match without moving on; the text stays whole.
-    if (delimiter.empty()) {
-        members.push_back(text);
-        return members;
+    if (delimiter_.empty()) {
+        member = text_;
+        segmentStart_ = text_.size();
+        return true;
     }
-    std::size_t segmentStart = 0;
-    while (segmentStart < text.size()) {
-        const std::size_t match = scanFor(text, segmentStart, delimiter);
-        if (match == TextView::npos) {
-            break;
-        }
-        members.push_back(text.substr(segmentStart, match - segmentStart));
-        segmentStart = match + delimiter.size();
+    const std::size_t match = scanFor(text_, segmentStart_, delimiter_);
+    if (match == TextView::npos) {
+        member = text_.substr(segmentStart_);
+        segmentStart_ = text_.size();
+        return true;
     }
-    if (segmentStart < text.size()) {
-        members.push_back(text.substr(segmentStart));
+    member = text_.substr(segmentStart_, match - segmentStart_);
+    segmentStart_ = match + delimiter_.size();
+    return true;
+}
+
+TextList splitText(TextView text, TextView delimiter) {
+    TextList members;
+    SplitCursor cursor(text, delimiter);
+    for (TextView member; cursor.next(member);) {
+        members.push_back(member);
     }
     return members;
 }

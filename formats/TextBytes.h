@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "items/HugePages.h"
+#include "items/LargeMemory.h"
 
 namespace bestitem {
 
@@ -40,6 +40,21 @@ TextView midText(TextView text, std::int64_t start, std::int64_t length);
 // Members between delimiters; an empty text gives no members and an empty last
 // segment is dropped ("a\r\n" gives one member, "\r\n" one empty member).
 TextList splitText(TextView text, TextView delimiter);
+
+// The members of splitText one at a time, without a list.
+class SplitCursor {
+public:
+    SplitCursor(TextView text, TextView delimiter) : text_(text), delimiter_(delimiter) {}
+    // The next member; false after the last one.
+    bool next(TextView& member);
+    // Bytes of the text behind the members returned so far.
+    std::size_t consumed() const { return segmentStart_; }
+
+private:
+    TextView text_;
+    TextView delimiter_;
+    std::size_t segmentStart_ = 0;
+};
 
 TextBytes numberText(std::int64_t value);
 

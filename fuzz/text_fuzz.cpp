@@ -1,5 +1,5 @@
-// Arbitrary bytes through the text operations and the record-to-name step,
-// checked against a plain byte-pair scan written the slow, obvious way.
+// Arbitrary bytes through the text operations and the export reader, checked
+// against a plain byte-pair scan written the slow, obvious way.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -87,14 +87,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TextView cut = midText(text, start, static_cast<std::int64_t>(search.size()) * 7 - 3);
     check(within(cut, text));
 
-    TextList records;
-    TextList names;
-    splitExport(text, records, names);
+    const TextList records = splitText(text, "\r\n");
     check(records == naiveSplit(text, "\r\n"));
-    check(names.size() == records.size());
+    ItemTable table;
+    check(appendExportRows(table, text) == records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
         check(within(records[i], text));
-        check(within(names[i], records[i]));
+        const TextView name = nameOfRecord(records[i]);
+        check(within(name, records[i]));
+        check(table.name(i) == name);
     }
     if (!search.empty() && search.find('\0') == std::string::npos) {
         check(splitText(text, search) == naiveSplit(text, search));

@@ -1,7 +1,9 @@
 #include "items/ItemTable.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
+#include <stdexcept>
 
 namespace bestitem {
 namespace {
@@ -61,6 +63,17 @@ std::size_t ItemTable::appendRow(std::string_view number, std::string_view name)
     return index;
 }
 
+void ItemTable::appendNumbered(std::uint32_t number, std::string_view name) {
+    if (number == kNoNumber || name.size() > std::numeric_limits<std::uint32_t>::max()) {
+        appendRow(decimal(number), name);
+        return;
+    }
+    Row row{0, 0, number};
+    storeName(row, name);
+    rows_.push_back(row);
+    marks_.push_back(0);
+}
+
 void ItemTable::appendRows(std::span<const std::string_view> names, std::uint32_t firstNumber) {
     std::size_t nameBytes = 0;
     for (std::string_view name : names) {
@@ -69,16 +82,54 @@ void ItemTable::appendRows(std::span<const std::string_view> names, std::uint32_
     reserve(rows_.size() + names.size(), names_.size() + nameBytes);
     std::uint32_t number = firstNumber;
     for (std::string_view name : names) {
-        if (number == kNoNumber || name.size() > std::numeric_limits<std::uint32_t>::max()) {
-            appendRow(decimal(number), name);
-        } else {
-            Row row{0, 0, number};
-            storeName(row, name);
-            rows_.push_back(row);
-            marks_.push_back(0);
-        }
-        ++number;
+        appendNumbered(number++, name);
     }
+}
+
+ItemTable::SliceBatch::SliceBatch(ItemTable& table, std::string_view source)
+    : table_(table), source_(source), firstRow_(table.rows_.size()) {}
+
+ItemTable::SliceBatch::~SliceBatch() {
+    if (!finished_) {
+        table_.rows_.resize(firstRow_);
+        table_.marks_.resize(firstRow_);
+    }
+}
+
+void ItemTable::SliceBatch::append(std::uint32_t number, std::string_view name) {
+    if (number == kNoNumber || name.size() > std::numeric_limits<std::uint32_t>::max()) {
+        throw std::length_error("row number or name length out of range");
+    }
+    // Until finish() the name's place is its offset into the source text.
+    const auto offset = name.empty() ? 0 : static_cast<std::uint64_t>(name.data() - source_.data());
+    table_.rows_.push_back(Row{offset, static_cast<std::uint32_t>(name.size()), number});
+    table_.marks_.push_back(0);
+    nameBytes_ += name.size();
+}
+
+void ItemTable::SliceBatch::finish() {
+    table_.names_.reserve(table_.names_.size() + nameBytes_);
+    for (std::size_t row = firstRow_; row < table_.rows_.size(); ++row) {
+        Row& target = table_.rows_[row];
+        table_.storeName(target, source_.substr(target.nameStart, target.nameLength));
+    }
+    finished_ = true;
+}
+
+void ItemTable::rollback(Checkpoint point) {
+    if (point.rows >= rows_.size()) {
+        return;
+    }
+    if (!customCells_.empty()) {
+        for (std::size_t row = point.rows; row < rows_.size(); ++row) {
+            for (int column = 0; column < kItemColumnCount; ++column) {
+                dropCustomCell(row, column);
+            }
+        }
+    }
+    rows_.resize(point.rows);
+    marks_.resize(point.rows);
+    names_.resize(std::min(point.nameBytes, names_.size()));
 }
 
 void ItemTable::setCustomCell(std::size_t row, int column, std::string_view text) {

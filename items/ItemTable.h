@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "items/HugePages.h"
+#include "items/LargeMemory.h"
 
 namespace bestitem {
 
@@ -43,6 +43,41 @@ public:
     std::size_t appendRow(std::string_view number, std::string_view name);
     // Appends one row per name, numbered firstNumber, firstNumber + 1, ...
     void appendRows(std::span<const std::string_view> names, std::uint32_t firstNumber = 1);
+    // The fast path of appendRow for a plain number; reserve() first for big batches.
+    void appendNumbered(std::uint32_t number, std::string_view name);
+
+    // Appends a batch of rows whose names are slices of one text, copying the
+    // names into the table in one exact allocation when the batch is done, so a
+    // big load never grows (and copies) the name arena step by step. The text
+    // must stay unchanged until finish(); a batch not finished is rolled back.
+    class SliceBatch {
+    public:
+        SliceBatch(ItemTable& table, std::string_view source);
+        ~SliceBatch();
+        SliceBatch(const SliceBatch&) = delete;
+        SliceBatch& operator=(const SliceBatch&) = delete;
+
+        // `name` must lie inside the source text. Throws std::length_error for a
+        // number of 4294967295 or more or a name of 4 GiB or more.
+        void append(std::uint32_t number, std::string_view name);
+        void finish();
+
+    private:
+        ItemTable& table_;
+        std::string_view source_;
+        std::size_t firstRow_;
+        std::size_t nameBytes_ = 0;
+        bool finished_ = false;
+    };
+
+    // A point the table can be cut back to, for appends that fail half-way.
+    struct Checkpoint {
+        std::size_t rows = 0;
+        std::size_t nameBytes = 0;
+    };
+    Checkpoint checkpoint() const { return {rows_.size(), names_.size()}; }
+    // Drops every row appended after `point`; earlier rows keep their cells.
+    void rollback(Checkpoint point);
 
     std::size_t rowCount() const { return rows_.size(); }
 
@@ -84,7 +119,7 @@ private:
     void storeName(Row& row, std::string_view name);
     void writePattern(std::size_t row, std::uint8_t pattern);
 
-    std::basic_string<char, std::char_traits<char>, HugePageAllocator<char>> names_;
+    std::basic_string<char, std::char_traits<char>, LargeAllocator<char>> names_;
     LargeVector<Row> rows_;
     LargeVector<std::uint8_t> marks_;  // mark bits and kHasCustomCell
     std::unordered_map<std::uint64_t, std::string> customCells_;

@@ -3,20 +3,11 @@
 #include <QGuiApplication>
 
 #include "shell/ShortcutGlobalKeys.h"
+#ifdef BESTITEM_HAVE_X11
 #include "shell/x11/X11GlobalKeys.h"
+#endif
 
 namespace bestitem {
-namespace {
-
-constexpr HotKeyId kFirstIdentifier = 33000;
-int requestCounter = 0;
-
-}  // namespace
-
-HotKeyId GlobalKeys::bind(int virtualKey) {
-    const HotKeyId id = kFirstIdentifier + ++requestCounter;
-    return grab(id, virtualKey) ? id : 0;
-}
 
 int qtKeyOfVirtualKey(int virtualKey) {
     constexpr int kVirtualF1 = 0x70;
@@ -27,11 +18,13 @@ int qtKeyOfVirtualKey(int virtualKey) {
 }
 
 std::unique_ptr<GlobalKeys> createGlobalKeys(QWidget* window) {
+#ifdef BESTITEM_HAVE_X11
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         if (auto keys = X11GlobalKeys::create()) {
             return keys;
         }
     }
+#endif
     return std::make_unique<ShortcutGlobalKeys>(window);
 }
 

@@ -3,33 +3,24 @@
 #include <QObject>
 #include <memory>
 
-#include "shell/ProgramState.h"
+#include "app/ProgramWindow.h"
 
 class QWidget;
 
 namespace bestitem {
 
-// Keys bound for the whole desktop. Every request takes the next identifier,
-// 33000 + a counter shared by the whole process, whether the binding works or
-// not; a refused binding returns 0. A press of a bound key emits its identifier.
-class GlobalKeys : public QObject {
+// Keys bound for the whole desktop; a press of a bound key emits its identifier.
+class GlobalKeys : public QObject, public KeyGrabber {
     Q_OBJECT
 public:
     using QObject::QObject;
     ~GlobalKeys() override = default;
-
-    // `virtualKey` is a Windows virtual-key code (0x70 = F1 ... 0x78 = F9), no modifier.
-    HotKeyId bind(int virtualKey);
 
     // Whether keys act while other programs have the focus.
     virtual bool isDesktopWide() const = 0;
 
 signals:
     void pressed(int id);
-
-protected:
-    // Binds the key so that its presses emit `id`; false when refused.
-    virtual bool grab(HotKeyId id, int virtualKey) = 0;
 };
 
 // The X11 backend on the xcb platform, window-wide shortcuts elsewhere.

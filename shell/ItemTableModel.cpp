@@ -2,55 +2,45 @@
 
 #include <algorithm>
 
+#include "app/ProgramTexts.h"
 #include "shell/HeaderPictures.h"
 
 namespace bestitem {
 namespace {
 
-const char* const kColumnTitles[kItemColumnCount] = {"序号", "物品名称", "极品",
-                                                     "贵重", "拾取",     "显示"};
-
 Qt::Alignment columnAlignment(int column) {
-    return (column >= kFirstMarkColumn ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
+    const bool centred = texts::kColumns[static_cast<std::size_t>(column)].centred;
+    return (centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
 }
 
 }  // namespace
 
-ItemTableModel::ItemTableModel(QObject* parent)
-    : QAbstractTableModel(parent), decoder_("GB18030"), headerIcons_(headerPictures()) {}
+ItemTableModel::ItemTableModel(const ItemTable& table, QObject* parent)
+    : QAbstractTableModel(parent),
+      table_(table),
+      decoder_("GB18030"),
+      headerIcons_(headerPictures()) {}
 
-void ItemTableModel::appendNames(std::span<const std::string_view> names) {
-    if (names.empty()) {
+void ItemTableModel::rowsAppended(std::size_t first, std::size_t count) {
+    if (count == 0 || static_cast<int>(first) != rows_) {
         return;
     }
-    const int first = static_cast<int>(table_.rowCount());
-    beginInsertRows({}, first, first + static_cast<int>(names.size()) - 1);
-    table_.appendRows(names, 1);
+    beginInsertRows({}, rows_, rows_ + static_cast<int>(count) - 1);
+    rows_ += static_cast<int>(count);
     endInsertRows();
 }
 
-void ItemTableModel::applyLevel(MarkLevel level, MarkScope scope,
-                                std::span<const std::size_t> selectedRows) {
-    table_.applyLevel(level, scope, selectedRows);
-    std::size_t first = 0;
-    std::size_t last = table_.rowCount();
-    if (scope == MarkScope::Selected) {
-        if (selectedRows.empty()) {
-            return;
-        }
-        const auto [low, high] = std::minmax_element(selectedRows.begin(), selectedRows.end());
-        first = *low;
-        last = std::min(*high + 1, table_.rowCount());
-    }
-    if (first >= last) {
+void ItemTableModel::marksChanged(std::size_t first, std::size_t last) {
+    if (first > last || first >= static_cast<std::size_t>(rows_)) {
         return;
     }
+    last = std::min(last, static_cast<std::size_t>(rows_) - 1);
     emit dataChanged(index(static_cast<int>(first), kFirstMarkColumn),
-                     index(static_cast<int>(last - 1), kItemColumnCount - 1), {Qt::DisplayRole});
+                     index(static_cast<int>(last), kItemColumnCount - 1), {Qt::DisplayRole});
 }
 
 int ItemTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(table_.rowCount());
+    return parent.isValid() ? 0 : rows_;
 }
 
 int ItemTableModel::columnCount(const QModelIndex& parent) const {
@@ -86,12 +76,14 @@ QVariant ItemTableModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal || section < 0 || section >= kItemColumnCount) {
         return {};
     }
+    const texts::ColumnSpec& column = texts::kColumns[static_cast<std::size_t>(section)];
     switch (role) {
         case Qt::DisplayRole:
-            return QString::fromUtf8(kColumnTitles[section]);
+            return QString::fromUtf8(column.title);
         case Qt::DecorationRole:
-            return section >= 1 ? QVariant(headerIcons_[static_cast<std::size_t>(section)])
-                                : QVariant();
+            return column.headerPicture >= 0
+                       ? QVariant(headerIcons_[static_cast<std::size_t>(column.headerPicture)])
+                       : QVariant();
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(columnAlignment(section));
         default:

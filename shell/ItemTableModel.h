@@ -3,7 +3,6 @@
 #include <QAbstractTableModel>
 #include <QIcon>
 #include <QStringDecoder>
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -11,20 +10,20 @@
 
 namespace bestitem {
 
-// The item table as the list shows it. Every change goes through here so that
-// the view hears of it: one insert per batch of rows, one dataChanged per level.
-// Names are decoded from GB18030 for display only; the table keeps the bytes.
+// The program's item table as the list shows it. The model counts the rows it
+// has announced, so the view never sees a row before its insert signal. Names
+// are decoded from GB18030 for display only; the table keeps the bytes.
 class ItemTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit ItemTableModel(QObject* parent = nullptr);
+    explicit ItemTableModel(const ItemTable& table, QObject* parent = nullptr);
 
     const ItemTable& table() const { return table_; }
 
-    // Appends one row per name, numbered from 1.
-    void appendNames(std::span<const std::string_view> names);
-    // Applies a level; `selectedRows` ascending, used for MarkScope::Selected.
-    void applyLevel(MarkLevel level, MarkScope scope, std::span<const std::size_t> selectedRows);
+    // The table grew by `count` rows at `first`.
+    void rowsAppended(std::size_t first, std::size_t count);
+    // Mark cells of rows in [first, last] changed.
+    void marksChanged(std::size_t first, std::size_t last);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -34,7 +33,8 @@ public:
 private:
     QString decode(std::string_view bytes) const;
 
-    ItemTable table_;
+    const ItemTable& table_;
+    int rows_ = 0;
     mutable QStringDecoder decoder_;
     std::vector<QIcon> headerIcons_;
 };

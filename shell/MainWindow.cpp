@@ -1,11 +1,15 @@
 #include "shell/MainWindow.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -13,19 +17,20 @@
 #include <QStyleOptionButton>
 #include <QTableView>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 
-#include "shell/Commands.h"
-#include "shell/FunctionKeys.h"
+#include "shell/Dialogs.h"
 #include "shell/GlobalKeys.h"
+#include "shell/ItemList.h"
 #include "shell/ItemTableModel.h"
+#include "shell/UiText.h"
 
 namespace bestitem {
 namespace {
 
-const char* const kCaption = "Quellar极品文件批量设置工具20191122  —  载入、按键标记、一键保存";
-
-// The blue skin: buttons, edit boxes and group boxes only.
+// The blue skin: buttons, edit boxes and group boxes only. %1 is the colour of
+// the group boxes' captions.
 const char* const kSkin = R"(
 QPushButton {
     border: 1px solid rgb(0, 60, 115);
@@ -55,7 +60,7 @@ QGroupBox::title {
     subcontrol-position: top left;
     left: 8px;
     padding: 0 2px;
-    color: rgb(0, 0, 255);
+    color: %1;
 }
 )";
 
@@ -100,46 +105,40 @@ protected:
     }
 };
 
-QLabel* transparentLabel(QWidget* parent, const char* name, QRect geometry, const char* text,
-                         QColor colour) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setObjectName(QString::fromUtf8(name));
-    label->setGeometry(geometry);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
-}
-
-QGroupBox* groupBox(QWidget* parent, const char* name, QRect geometry, const char* title) {
-    auto* box = new QGroupBox(QString::fromUtf8(title), parent);
-    box->setObjectName(QString::fromUtf8(name));
-    box->setGeometry(geometry);
-    box->setAlignment(Qt::AlignLeft);
-    return box;
-}
-
-QPushButton* button(QWidget* parent, const char* name, QRect geometry, const char* text) {
-    auto* button = new WrappingButton(QString::fromUtf8(text), parent);
-    button->setObjectName(QString::fromUtf8(name));
-    button->setGeometry(geometry);
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
+// The progress window of a long load or save: no cancel button, and Esc or the
+// close box do not end it.
+class ProgressWindow : public QDialog {
+public:
+    using QDialog::QDialog;
+    void reject() override {}
+};
 
 }  // namespace
 
-MainWindow::MainWindow(ProgramState& state, Dialogs& dialogs, QWidget* parent)
+// The program binds keys through the backend that is current when it asks.
+class MainWindow::ForwardingKeys : public KeyGrabber {
+public:
+    explicit ForwardingKeys(MainWindow& window) : window_(window) {}
+    bool grab(HotKeyId id, int virtualKey) override {
+        return window_.globalKeys().grab(id, virtualKey);
+    }
+
+private:
+    MainWindow& window_;
+};
+
+MainWindow::MainWindow(Dialogs& dialogs, ProgramClock clock, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      state_(state),
-      dialogs_(dialogs) {
-    setObjectName(QString::fromUtf8("窗口"));
-    setWindowTitle(QString::fromUtf8(kCaption));
-    setFixedSize(kClientWidth, kClientHeight);
+      dialogs_(dialogs),
+      forwardingKeys_(std::make_unique<ForwardingKeys>(*this)),
+      program_(std::make_unique<Program>(static_cast<ProgramWindow&>(*this), *forwardingKeys_,
+                                         std::move(clock))) {
+    setObjectName(QString::fromUtf8(texts::kWindowName));
+    setWindowTitle(QString::fromUtf8(texts::kCaptionTitle) +
+                   QString::fromUtf8(texts::kCaptionTagline));
+    setFixedSize(texts::kClientWidth, texts::kClientHeight);
     centreOnScreen();
     createControls();
     switchOnSkin();
@@ -149,7 +148,12 @@ MainWindow::MainWindow(ProgramState& state, Dialogs& dialogs, QWidget* parent)
     connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The list views the program's table: let it go first.
+    delete list_;
+    delete model_;
+    keys_.reset();
+}
 
 void MainWindow::centreOnScreen() {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -159,8 +163,8 @@ void MainWindow::centreOnScreen() {
     // Before the window manager has framed the window only the client area is
     // known: centre that; showEvent centres the frame once it exists.
     const QRect area = screen->geometry();
-    move(area.x() + (area.width() - kClientWidth) / 2,
-         area.y() + (area.height() - kClientHeight) / 2);
+    move(area.x() + (area.width() - texts::kClientWidth) / 2,
+         area.y() + (area.height() - texts::kClientHeight) / 2);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -180,94 +184,87 @@ void MainWindow::showEvent(QShowEvent* event) {
     });
 }
 
+void MainWindow::closeEvent(QCloseEvent* event) {
+    closing_ = true;  // a running load stops; closing is never refused
+    QWidget::closeEvent(event);
+}
+
 void MainWindow::createControls() {
-    transparentLabel(this, "透明标签3", {8, 8, 56, 16}, "文件目录：", QColor(0, 0, 255));
+    for (const texts::ControlSpec& spec : texts::kControls) {
+        QWidget* parent = spec.parent != nullptr ? controls_.at(QString::fromUtf8(spec.parent))
+                                                 : static_cast<QWidget*>(this);
+        const QString text = QString::fromUtf8(spec.text);
+        const QRect geometry(spec.left, spec.top, spec.width, spec.height);
+        QWidget* widget = nullptr;
+        switch (spec.kind) {
+            case texts::ControlKind::TransparentLabel: {
+                auto* label = new QLabel(text, parent);
+                label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+                QPalette palette = label->palette();
+                palette.setColor(QPalette::WindowText, qtColour(*spec.colour));
+                label->setPalette(palette);
+                widget = label;
+                break;
+            }
+            case texts::ControlKind::PathBox:
+                pathBox_ = new QLineEdit(text, parent);
+                pathBox_->setEnabled(false);
+                widget = pathBox_;
+                break;
+            case texts::ControlKind::PushButton: {
+                auto* button = new WrappingButton(text, parent);
+                button->setAutoDefault(false);
+                button->setDefault(false);
+                widget = button;
+                break;
+            }
+            case texts::ControlKind::HiddenLabel:
+                keyLabel_ = new KeyNotificationLabel(parent);
+                connect(keyLabel_, &KeyNotificationLabel::keyNotified, this,
+                        [this](int id) { program_->notifyKey(id); });
+                widget = keyLabel_;
+                break;
+            case texts::ControlKind::ReportList:
+                createList();
+                widget = list_;
+                break;
+            case texts::ControlKind::GroupBox: {
+                auto* box = new QGroupBox(text, parent);
+                box->setAlignment(Qt::AlignLeft);
+                widget = box;
+                break;
+            }
+        }
+        widget->setObjectName(QString::fromUtf8(spec.name));
+        widget->setGeometry(geometry);
+        widget->setVisible(spec.kind != texts::ControlKind::HiddenLabel);
+        controls_[widget->objectName()] = widget;
+    }
 
-    pathBox_ = new QLineEdit(this);
-    pathBox_->setObjectName(QString::fromUtf8("编辑框1"));
-    pathBox_->setGeometry(64, 6, 327, 20);
-    pathBox_->setEnabled(false);
-
-    QPushButton* load = button(this, "按钮1", {394, 5, 168, 22}, "打开数据库导出的DB物品文件");
+    auto* load = static_cast<QPushButton*>(controls_.at(QString::fromUtf8(texts::kLoadButton)));
+    auto* save = static_cast<QPushButton*>(controls_.at(QString::fromUtf8(texts::kSaveButton)));
     connect(load, &QPushButton::clicked, this, &MainWindow::runLoadCommand);
-
-    keyLabel_ = new KeyNotificationLabel(this);
-    keyLabel_->setObjectName(QString::fromUtf8("标签1"));
-    keyLabel_->setGeometry(208, 16, 40, 32);
-    keyLabel_->hide();
-    connect(keyLabel_, &KeyNotificationLabel::keyNotified, this, &MainWindow::dispatchKey);
-
-    createList();
-
-    QGroupBox* selected =
-        groupBox(this, "分组框1", {3, 380, 561, 48}, "设置选中物品（物品载入显示后按键功能如下）");
-    transparentLabel(selected, "透明标签1", {5, 17, 304, 24},
-                     "  F1：极品  F2：贵重  F3：拾取  F4：显示  F9不显示  ", QColor(0, 255, 0));
-    transparentLabel(selected, "透明标签4", {315, 16, 240, 24},
-                     "↑↓键切换当前物品，Ctrl多选，Shift框选", QColor(255, 0, 0));
-
-    QGroupBox* all =
-        groupBox(this, "分组框2", {3, 431, 449, 48}, "设置全部物品（物品载入显示后按键功能如下）");
-    transparentLabel(all, "透明标签2", {4, 17, 389, 24},
-                     "  F5：全部极品    F6：全部贵重    F7：全部拾取    F8：全部显示",
-                     QColor(255, 0, 255));
-
-    QPushButton* save = button(this, "按钮2", {455, 436, 110, 42}, "     设置完毕     保  存");
     connect(save, &QPushButton::clicked, this, &MainWindow::runSaveCommand);
-
     setTabOrder(load, list_);
     setTabOrder(list_, save);
     load->setFocus();
 }
 
 void MainWindow::createList() {
-    model_ = new ItemTableModel(this);
+    model_ = new ItemTableModel(program_->table(), this);
     list_ = new QTableView(this);
-    list_->setObjectName(QString::fromUtf8("超级列表框1"));
-    list_->setGeometry(3, 31, 561, 347);
     list_->setModel(model_);
-    list_->setFrameShape(QFrame::StyledPanel);
-    list_->setFrameShadow(QFrame::Sunken);
-    list_->setShowGrid(true);
-    list_->setSortingEnabled(false);
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setWordWrap(false);
-    list_->setTextElideMode(Qt::ElideRight);
-    list_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-
-    QHeaderView* rows = list_->verticalHeader();
-    rows->hide();
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setDefaultSectionSize(17);
-
-    QHeaderView* header = list_->horizontalHeader();
-    header->setSectionsClickable(false);
-    header->setSectionsMovable(false);
-    header->setHighlightSections(false);
-    header->setSectionResizeMode(QHeaderView::Fixed);
-    header->setStretchLastSection(false);
-    header->setIconSize(QSize(16, 15));
-    const int widths[kItemColumnCount] = {67, 150, 85, 85, 85, 85};
-    for (int column = 0; column < kItemColumnCount; ++column) {
-        list_->setColumnWidth(column, widths[column]);
-    }
-
-    // The selection persists while the list lacks the focus but is not shown then.
-    const QColor text(66, 33, 0);
-    const QColor background(192, 192, 192);
-    QPalette palette = list_->palette();
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::Base, background);
-    palette.setColor(QPalette::AlternateBase, background);
-    palette.setColor(QPalette::Inactive, QPalette::Highlight, background);
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, text);
-    list_->setPalette(palette);
+    setUpItemList(*list_);
 }
 
 void MainWindow::switchOnSkin() {
-    setStyleSheet(QString::fromUtf8(kSkin));
+    QColor caption;
+    for (const texts::ControlSpec& spec : texts::kControls) {
+        if (spec.kind == texts::ControlKind::GroupBox) {
+            caption = qtColour(*spec.colour);
+        }
+    }
+    setStyleSheet(QString::fromUtf8(kSkin).arg(caption.name()));
 }
 
 GlobalKeys& MainWindow::globalKeys() {
@@ -283,7 +280,7 @@ void MainWindow::setGlobalKeys(std::unique_ptr<GlobalKeys> keys) {
             [label = keyLabel_](int id) { label->notify(id, 0); });
 }
 
-LargeVector<std::size_t> MainWindow::selectedRows() const {
+LargeVector<std::size_t> MainWindow::selectedRows() {
     LargeVector<std::size_t> rows;
     const QItemSelection selection = list_->selectionModel()->selection();
     for (const QItemSelectionRange& range : selection) {
@@ -298,31 +295,83 @@ LargeVector<std::size_t> MainWindow::selectedRows() const {
     return rows;
 }
 
-void MainWindow::dispatchKey(int id) {
-    const std::optional<KeyAction> action = keyActionFor(state_.keys, id);
-    if (!action) {
-        return;
-    }
-    if (action->scope == MarkScope::All) {
-        model_->applyLevel(action->level, MarkScope::All, {});
-        return;
-    }
-    const LargeVector<std::size_t> rows = selectedRows();
-    model_->applyLevel(action->level, MarkScope::Selected, rows);
-}
-
-CommandContext MainWindow::commandContext() {
-    return CommandContext{this, state_, *model_, dialogs_, globalKeys(), *pathBox_, *list_, today_};
-}
-
 void MainWindow::runLoadCommand() {
-    CommandContext context = commandContext();
-    LoadCommand(context).run();
+    program_->runLoadCommand();
 }
 
 void MainWindow::runSaveCommand() {
-    CommandContext context = commandContext();
-    SaveCommand(context).run();
+    program_->runSaveCommand();
+}
+
+std::string MainWindow::chooseExportPath() {
+    return dialogs_.chooseExportPath(this);
+}
+
+std::optional<std::string> MainWindow::chooseSavePath(const texts::SaveDialogSettings& settings) {
+    return dialogs_.chooseSavePath(this, settings);
+}
+
+void MainWindow::showNotice(const texts::Notice& notice) {
+    dialogs_.showNotice(this, notice);
+}
+
+void MainWindow::showPath(const std::string& path) {
+    pathBox_->setText(QFile::decodeName(QByteArray::fromStdString(path)));
+}
+
+void MainWindow::rowsAppended(std::size_t first, std::size_t count) {
+    model_->rowsAppended(first, count);
+}
+
+void MainWindow::marksChanged(std::size_t first, std::size_t last) {
+    model_->marksChanged(first, last);
+}
+
+void MainWindow::setColumnWidth(int column, int width) {
+    list_->setColumnWidth(column, width);
+}
+
+bool MainWindow::showBusy(const BusyReport& report) {
+    if (!busyCursor_) {
+        busyCursor_ = true;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    if (report.showProgressWindow && progressWindow_ == nullptr) {
+        progressWindow_ =
+            new ProgressWindow(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        progressWindow_->setWindowTitle(QString::fromUtf8(texts::kBusyTitle));
+        progressWindow_->setWindowModality(Qt::ApplicationModal);
+        progressText_ = new QLabel(progressWindow_);
+        progressBar_ = new QProgressBar(progressWindow_);
+        progressBar_->setRange(0, 1000);
+        auto* layout = new QVBoxLayout(progressWindow_);
+        layout->addWidget(progressText_);
+        layout->addWidget(progressBar_);
+        progressWindow_->setFixedWidth(320);
+        progressWindow_->show();
+    }
+    if (progressWindow_ != nullptr) {
+        progressText_->setText(uiText(report.text));
+        const double share =
+            report.total > 0 ? static_cast<double>(report.done) / static_cast<double>(report.total)
+                             : 1.0;
+        progressBar_->setValue(static_cast<int>(share * 1000));
+        // The modal progress window keeps clicks and keys from the main window;
+        // global keys still come through and act on the rows already listed.
+        QCoreApplication::processEvents();
+    } else {
+        // Until it shows, repaint only: user input waits for the end of the work.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    return !closing_;
+}
+
+void MainWindow::endBusy() {
+    delete progressWindow_;
+    if (busyCursor_) {
+        busyCursor_ = false;
+        QApplication::restoreOverrideCursor();
+    }
 }
 
 }  // namespace bestitem

@@ -1,21 +1,21 @@
 #pragma once
 
 #include <QLabel>
+#include <QPointer>
 #include <QWidget>
-#include <functional>
+#include <map>
 #include <memory>
 
-#include "formats/BestItemWriter.h"
-#include "items/HugePages.h"
-#include "shell/ProgramState.h"
+#include "app/Program.h"
+#include "app/ProgramWindow.h"
 
+class QDialog;
 class QLineEdit;
-class QPushButton;
+class QProgressBar;
 class QTableView;
 
 namespace bestitem {
 
-struct CommandContext;
 class Dialogs;
 class GlobalKeys;
 class ItemTableModel;
@@ -31,19 +31,16 @@ signals:
     void keyNotified(int id);
 };
 
-// The program's only window: path box, load button, item list, the two key-help
-// group boxes and the save button, at fixed positions in a fixed-size frame.
-class MainWindow : public QWidget {
+// The program's only window, an adapter of Program: it lays out the controls of
+// the program's control table, shows what the program tells it and forwards
+// clicks and key notifications.
+class MainWindow : public QWidget, private ProgramWindow {
     Q_OBJECT
 public:
-    static constexpr int kClientWidth = 567;
-    static constexpr int kClientHeight = 483;
-    static constexpr int kFrameWidth = 573;
-    static constexpr int kFrameHeight = 515;
-
-    MainWindow(ProgramState& state, Dialogs& dialogs, QWidget* parent = nullptr);
+    MainWindow(Dialogs& dialogs, ProgramClock clock = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    Program& program() { return *program_; }
     ItemTableModel& model() { return *model_; }
     const ItemTableModel& model() const { return *model_; }
     QTableView& list() { return *list_; }
@@ -51,10 +48,9 @@ public:
     GlobalKeys& globalKeys();
     // Replaces the backend chosen for the platform (tests use their own).
     void setGlobalKeys(std::unique_ptr<GlobalKeys> keys);
-    void setDateSource(std::function<LocalDate()> today) { today_ = std::move(today); }
 
     // Rows selected in the list, ascending, read from the selection's ranges.
-    LargeVector<std::size_t> selectedRows() const;
+    LargeVector<std::size_t> selectedRows() override;
 
     // Places the window centred on the primary screen.
     void centreOnScreen();
@@ -62,25 +58,43 @@ public:
 public slots:
     void runLoadCommand();
     void runSaveCommand();
-    void dispatchKey(int id);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    class ForwardingKeys;
+
     void createControls();
     void createList();
     void switchOnSkin();
-    CommandContext commandContext();
 
-    ProgramState& state_;
+    // ProgramWindow
+    std::string chooseExportPath() override;
+    std::optional<std::string> chooseSavePath(const texts::SaveDialogSettings& settings) override;
+    void showNotice(const texts::Notice& notice) override;
+    void showPath(const std::string& path) override;
+    void rowsAppended(std::size_t first, std::size_t count) override;
+    void marksChanged(std::size_t first, std::size_t last) override;
+    void setColumnWidth(int column, int width) override;
+    bool showBusy(const BusyReport& report) override;
+    void endBusy() override;
+
     Dialogs& dialogs_;
-    std::function<LocalDate()> today_ = currentLocalDate;
+    std::unique_ptr<ForwardingKeys> forwardingKeys_;
+    std::unique_ptr<Program> program_;
+    std::map<QString, QWidget*> controls_;
     ItemTableModel* model_ = nullptr;
     QTableView* list_ = nullptr;
     QLineEdit* pathBox_ = nullptr;
     KeyNotificationLabel* keyLabel_ = nullptr;
     std::unique_ptr<GlobalKeys> keys_;
+    QPointer<QDialog> progressWindow_;
+    QLabel* progressText_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    bool busyCursor_ = false;
+    bool closing_ = false;
     bool frameCentred_ = false;
 };
 

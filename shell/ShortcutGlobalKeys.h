@@ -14,8 +14,6 @@ class ShortcutGlobalKeys : public GlobalKeys {
 public:
     explicit ShortcutGlobalKeys(QWidget* window);
     bool isDesktopWide() const override { return false; }
-
-protected:
     bool grab(HotKeyId id, int virtualKey) override;
 
 private:

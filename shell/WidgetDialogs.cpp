@@ -12,35 +12,14 @@
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <cerrno>
-#include <cstring>
+
+#include "shell/UiText.h"
 
 namespace bestitem {
 namespace {
 
 std::string platformBytes(const QString& path) {
     return QFile::encodeName(path).toStdString();
-}
-
-QString reasonText(int error) {
-    switch (error) {
-        case ENOSPC:
-        case EDQUOT:
-            return QString::fromUtf8("磁盘空间不足");
-        case EACCES:
-        case EPERM:
-            return QString::fromUtf8("没有写入权限");
-        case ENOENT:
-        case ENOTDIR:
-            return QString::fromUtf8("文件夹不存在");
-        case EROFS:
-            return QString::fromUtf8("磁盘为只读");
-        case EISDIR:
-            return QString::fromUtf8("该路径是一个文件夹");
-        default:
-            return QString::fromUtf8("写入出错（%1）")
-                .arg(QString::fromLocal8Bit(std::strerror(error)));
-    }
 }
 
 class WidgetDialogs : public Dialogs {
@@ -54,14 +33,15 @@ public:
     }
 
     std::optional<std::string> chooseSavePath(QWidget* owner,
-                                              const SaveDialogSettings& settings) override {
-        QFileDialog dialog(owner, settings.caption);
-        dialog.setObjectName(QString::fromUtf8("通用对话框1"));
+                                              const texts::SaveDialogSettings& settings) override {
+        QFileDialog dialog(owner, uiText(settings.caption));
+        dialog.setObjectName(QString::fromUtf8(texts::kSaveDialogName));
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setNameFilter(settings.filterDescription + " (" + settings.filterPattern + ")");
-        dialog.selectFile(settings.fileName);
+        dialog.setNameFilter(uiText(settings.filterDescription) + " (" +
+                             uiText(settings.filterPattern) + ")");
+        dialog.selectFile(uiText(settings.fileName));
         dialog.setWindowModality(Qt::ApplicationModal);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
             return std::nullopt;
@@ -69,19 +49,12 @@ public:
         return platformBytes(dialog.selectedFiles().constFirst());
     }
 
-    void tellSaved(QWidget*) override {
-        QMessageBox box(QMessageBox::Information, QString::fromUtf8("保存成功："),
-                        QString::fromUtf8("客户端极品文件保存成功！\n"
-                                          "您可将极品文件复制到客户端使用，人物在线需小退！"),
-                        QMessageBox::Ok);
-        box.setWindowModality(Qt::ApplicationModal);
-        box.exec();
-    }
-
-    void tellSaveFailed(QWidget* owner, const std::string& path, int error) override {
-        QMessageBox box(QMessageBox::Critical, QString::fromUtf8("保存失败："),
-                        saveFailureText(QFile::decodeName(QByteArray::fromStdString(path)), error),
-                        QMessageBox::Ok, owner);
+    void showNotice(QWidget* owner, const texts::Notice& notice) override {
+        const bool information = notice.kind == texts::NoticeKind::Information;
+        // The success box has no owner, as the platform's task-modal box.
+        QMessageBox box(information ? QMessageBox::Information : QMessageBox::Critical,
+                        uiText(notice.title), uiText(notice.text), QMessageBox::Ok,
+                        information ? nullptr : owner);
         box.setWindowModality(Qt::ApplicationModal);
         box.exec();
     }
@@ -89,19 +62,13 @@ public:
 
 }  // namespace
 
-QString saveFailureText(const QString& path, int error) {
-    return QString::fromUtf8("客户端极品文件保存失败！\n文件：%1\n原因：%2\n原有文件未被改动。")
-        .arg(path, reasonText(error));
-}
-
 ExportChooser::ExportChooser(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("ExportChooser"));
-    setWindowTitle(QString::fromUtf8("浏览文件夹"));
+    setWindowTitle(uiText(texts::kFolderBrowserTitle));
     setWindowModality(Qt::ApplicationModal);
     resize(360, 420);
 
-    auto* prompt = new QLabel(
-        QString::fromUtf8("打开从数据库导出的物品DB文件：\n注意：导出时以【;】号分隔。"), this);
+    auto* prompt = new QLabel(uiText(texts::kExportPrompt), this);
 
     files_ = new QFileSystemModel(this);
     files_->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden |

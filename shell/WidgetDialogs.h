@@ -26,7 +26,4 @@ private:
     QLineEdit* pathField_;
 };
 
-// The text of the error box for a failed save.
-QString saveFailureText(const QString& path, int error);
-
 }  // namespace bestitem

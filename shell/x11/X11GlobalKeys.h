@@ -24,13 +24,11 @@ public:
     ~X11GlobalKeys() override;
 
     bool isDesktopWide() const override { return true; }
+    bool grab(HotKeyId id, int virtualKey) override;
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
     // The modifier masks the grabs cover, given the NumLock mask of the keyboard.
     static std::vector<std::uint16_t> lockVariants(std::uint16_t numLockMask);
-
-protected:
-    bool grab(HotKeyId id, int virtualKey) override;
 
 private:
     struct Binding {

@@ -22,7 +22,11 @@ TEST(VersionLine, DigitsWithoutLeadingZeros) {
 TEST(CurrentLocalDate, MatchesLocalTime) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
     localtime_r(&now, &local);
+#endif
     const LocalDate date = currentLocalDate();
     // A midnight between the two reads could move the day on; the year cannot jump.
     EXPECT_EQ(date.year, local.tm_year + 1900);

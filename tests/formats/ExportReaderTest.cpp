@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include "formats/FileBytes.h"
 
 #include "tests/TempDir.h"
 
@@ -14,8 +17,18 @@ using namespace std::string_literals;
 using testing::TempDir;
 using testing::writeBytes;
 
-std::vector<std::string> strings(const TextList& views) {
-    return std::vector<std::string>(views.begin(), views.end());
+std::vector<std::string> namesOf(const ItemTable& table) {
+    std::vector<std::string> names;
+    for (std::size_t row = 0; row < table.rowCount(); ++row) {
+        names.emplace_back(table.name(row));
+    }
+    return names;
+}
+
+ItemTable tableOf(TextView text) {
+    ItemTable table;
+    appendExportRows(table, text);
+    return table;
 }
 
 TEST(NameOfRecord, Table) {
@@ -48,6 +61,7 @@ TEST(ReadExport, GbkFixtures) {
     const FileCase cases[] = {
         {"two records and a final CR LF", "1;A;x\r\n2;B;y\r\n", {"A", "B"}},
         {"empty line between records", "1;A;x\r\n\r\n2;B;y", {"A", "", "B"}},
+        {"records without two ;", "1;A\r\nB\r\n\r\n", {"", "", ""}},
         {"LF-only file is one record", "1;A\n2;B;y\n3;C;z\n", {"A\n2"}},
         {"NUL after the first record",
          "1;A;x\r\n\0"
@@ -69,41 +83,66 @@ TEST(ReadExport, GbkFixtures) {
     for (const FileCase& c : cases) {
         const std::string path = dir.file("export.txt");
         writeBytes(path, c.bytes);
-        const ExportText read = readExport(path);
-        EXPECT_EQ(strings(read.names), c.names) << c.title;
-        EXPECT_EQ(read.records.size(), read.names.size()) << c.title;
-        EXPECT_EQ(read.text, TextView(c.bytes).substr(0, c.bytes.find('\0'))) << c.title;
+        ReadOutcome outcome = ReadOutcome::Unreadable;
+        const FileBytes file = FileBytes::readWhole(path, &outcome);
+        EXPECT_EQ(outcome, ReadOutcome::Read) << c.title;
+        const TextView text(file.bytes().data(), file.size());
+        EXPECT_EQ(text, TextView(c.bytes).substr(0, c.bytes.find('\0'))) << c.title;
+        const ItemTable table = tableOf(text);
+        EXPECT_EQ(namesOf(table), c.names) << c.title;
+        for (std::size_t row = 0; row < table.rowCount(); ++row) {
+            EXPECT_EQ(table.cell(row, 0), std::to_string(row + 1)) << c.title;
+        }
     }
 }
 
-TEST(ReadExport, RecordsAreTheCrLfSplit) {
+TEST(ReadExport, FailuresReadAsNothing) {
     TempDir dir;
-    writeBytes(dir.file("e.txt"), "1;A;x\r\n\r\n2;B\r\n");
-    const ExportText read = readExport(dir.file("e.txt"));
-    EXPECT_EQ(strings(read.records), (std::vector<std::string>{"1;A;x", "", "2;B"}));
-    EXPECT_EQ(strings(read.names), (std::vector<std::string>{"A", "", ""}));
-}
-
-TEST(ReadExport, FailuresReadAsEmpty) {
-    TempDir dir;
-    for (const std::string& path : {dir.file("missing.txt"), dir.path().string(), ""s}) {
-        const ExportText read = readExport(path);
-        EXPECT_TRUE(read.text.empty()) << path;
-        EXPECT_TRUE(read.records.empty()) << path;
-        EXPECT_TRUE(read.names.empty()) << path;
+    for (const std::string& path : {dir.file("missing.txt"), dir.folder(), ""s}) {
+        ReadOutcome outcome = ReadOutcome::Read;
+        const FileBytes file = FileBytes::readWhole(path, &outcome);
+        EXPECT_EQ(outcome, ReadOutcome::Unreadable) << path;
+        EXPECT_EQ(file.size(), 0u) << path;
     }
 }
 
-TEST(ReadExport, ViewsSurviveAMove) {
+TEST(ReadExport, BigFilesAreReadInChunksWithProgress) {
     TempDir dir;
-    std::string big(3 << 20, 'x');  // large enough for the huge-page path
+    std::string big(20 << 20, 'x');  // several chunks
     big += "\r\n1;Big;y";
     writeBytes(dir.file("big.txt"), big);
-    ExportText read = readExport(dir.file("big.txt"));
-    ExportText moved = std::move(read);
-    ASSERT_EQ(moved.names.size(), 2u);
-    EXPECT_EQ(moved.names[1], "Big");
-    EXPECT_EQ(moved.text.size(), big.size());
+    std::vector<std::uint64_t> done;
+    FileBytes read = FileBytes::readWhole(dir.file("big.txt"), nullptr,
+                                          [&done](std::uint64_t bytes, std::uint64_t total) {
+                                              EXPECT_EQ(total, 20u * 1024 * 1024 + 9);
+                                              done.push_back(bytes);
+                                              return true;
+                                          });
+    FileBytes moved = std::move(read);
+    ASSERT_EQ(moved.size(), big.size());
+    EXPECT_EQ(namesOf(tableOf(TextView(moved.bytes().data(), moved.size()))),
+              (std::vector<std::string>{"", "Big"}));
+    ASSERT_GE(done.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+    EXPECT_EQ(done.back(), big.size());
+
+    ReadOutcome outcome = ReadOutcome::Read;
+    const FileBytes stopped = FileBytes::readWhole(
+        dir.file("big.txt"), &outcome, [](std::uint64_t, std::uint64_t) { return false; });
+    EXPECT_EQ(outcome, ReadOutcome::Stopped);
+    EXPECT_EQ(stopped.size(), 0u);
+}
+
+TEST(AppendExportRows, AllOrNothing) {
+    ItemTable table;
+    appendExportRows(table, "1;A;x");
+    table.setCell(0, PremiumColumn, kMarkText);
+    EXPECT_THROW(appendExportRows(table, "1;B;x\r\n2;C;y\r\n3;D;z", 2), std::length_error);
+    ASSERT_EQ(table.rowCount(), 1u);
+    EXPECT_EQ(table.name(0), "A");
+    EXPECT_EQ(table.markBits(0), 1u);
+    EXPECT_EQ(appendExportRows(table, "1;B;x\r\n2;C;y", 2), 2u);
+    EXPECT_EQ(namesOf(table), (std::vector<std::string>{"A", "B", "C"}));
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "shell/FunctionKeys.h"
 #include "tests/shell/ShellFixture.h"
 
 namespace bestitem::testing {

@@ -14,7 +14,6 @@
 #include "shell/GlobalKeys.h"
 #include "shell/ItemTableModel.h"
 #include "shell/MainWindow.h"
-#include "shell/ProgramState.h"
 #include "tests/TempDir.h"
 
 namespace bestitem::testing {
@@ -24,9 +23,8 @@ class ScriptedDialogs : public Dialogs {
 public:
     std::deque<std::string> exportPaths;
     std::deque<std::optional<std::string>> savePaths;
-    std::vector<SaveDialogSettings> saveSettingsSeen;
-    int savedTold = 0;
-    std::vector<std::pair<std::string, int>> failuresTold;
+    std::vector<texts::SaveDialogSettings> saveSettingsSeen;
+    std::vector<texts::Notice> notices;
 
     std::string chooseExportPath(QWidget*) override {
         if (exportPaths.empty()) {
@@ -37,7 +35,7 @@ public:
         return path;
     }
     std::optional<std::string> chooseSavePath(QWidget*,
-                                              const SaveDialogSettings& settings) override {
+                                              const texts::SaveDialogSettings& settings) override {
         saveSettingsSeen.push_back(settings);
         if (savePaths.empty()) {
             return std::nullopt;
@@ -46,10 +44,7 @@ public:
         savePaths.pop_front();
         return path;
     }
-    void tellSaved(QWidget*) override { ++savedTold; }
-    void tellSaveFailed(QWidget*, const std::string& path, int error) override {
-        failuresTold.emplace_back(path, error);
-    }
+    void showNotice(QWidget*, const texts::Notice& notice) override { notices.push_back(notice); }
 };
 
 // Keys that a test presses by identifier; chosen virtual keys can be refused.
@@ -61,7 +56,6 @@ public:
     bool isDesktopWide() const override { return true; }
     void press(HotKeyId id) { emit pressed(id); }
 
-protected:
     bool grab(HotKeyId id, int virtualKey) override {
         for (int refused : refusedVirtualKeys) {
             if (refused == virtualKey) {
@@ -76,11 +70,10 @@ protected:
 // A main window with scripted dialogs and fake keys, on the offscreen platform.
 class ShellTest : public ::testing::Test {
 protected:
-    ShellTest() : window(state, dialogs) {
+    ShellTest() : window(dialogs, ProgramClock{[] { return LocalDate{2019, 11, 22}; }, {}}) {
         auto fake = std::make_unique<FakeGlobalKeys>();
         keys = fake.get();
         window.setGlobalKeys(std::move(fake));
-        window.setDateSource([] { return LocalDate{2019, 11, 22}; });
     }
 
     template <class Widget>
@@ -96,7 +89,9 @@ protected:
         window.runLoadCommand();
     }
 
-    HotKeyId idOfKey(int k) const { return state.keys.ids[static_cast<std::size_t>(k)]; }
+    HotKeyId idOfKey(int k) {
+        return window.program().state().keys.ids[static_cast<std::size_t>(k)];
+    }
     void pressKey(int k) { keys->press(idOfKey(k)); }
 
     void selectRows(std::initializer_list<int> rows) {
@@ -119,7 +114,6 @@ protected:
 
     TempDir dir;
     int files = 0;
-    ProgramState state;
     ScriptedDialogs dialogs;
     MainWindow window;
     FakeGlobalKeys* keys = nullptr;

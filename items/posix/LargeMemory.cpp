@@ -1,4 +1,4 @@
-#include "items/HugePages.h"
+#include "items/LargeMemory.h"
 
 #include <sys/mman.h>
 
@@ -19,12 +19,17 @@ void* allocateLarge(std::size_t bytes) {
     if (bytes < kHugePage) {
         return std::malloc(bytes == 0 ? 1 : bytes);
     }
+    if (bytes > static_cast<std::size_t>(-1) - kHugePage) {
+        return nullptr;
+    }
     void* block = ::mmap(nullptr, mappedSize(bytes), PROT_READ | PROT_WRITE,
                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED) {
         return nullptr;
     }
+#ifdef MADV_HUGEPAGE
     ::madvise(block, mappedSize(bytes), MADV_HUGEPAGE);  // a hint; small pages work too
+#endif
     return block;
 }
 

@@ -4,18 +4,23 @@
 #include <optional>
 
 #include "items/ItemTable.h"
-#include "shell/ProgramState.h"
 
 namespace bestitem {
 
-class GlobalKeys;
+// The identifier of one global key binding; 0 when the binding failed.
+using HotKeyId = int;
+
+// F1 to F9, in that order.
+struct KeyBindingTable {
+    std::array<HotKeyId, 9> ids{};
+};
 
 struct KeyAction {
     MarkLevel level;
     MarkScope scope;
 };
 
-// F1..F9 in the order the dispatcher tests them.
+// F1..F9 in the order the dispatcher tests them; virtual keys 0x70 + index.
 inline constexpr int kFirstFunctionVirtualKey = 0x70;
 inline constexpr std::array<KeyAction, 9> kFunctionKeyActions = {{
     {MarkLevel::Premium, MarkScope::Selected},
@@ -29,12 +34,11 @@ inline constexpr std::array<KeyAction, 9> kFunctionKeyActions = {{
     {MarkLevel::Hidden, MarkScope::Selected},
 }};
 
-// Binds F1..F9 in order and stores the identifiers. Keys that are bound already
-// keep their identifiers, so a later load never loses them; only keys whose
-// binding failed before are asked for again.
-void bindFunctionKeys(GlobalKeys& keys, KeyBindingTable& table);
+// Every binding request takes the next identifier, 33000 + a counter, whether
+// the binding works or not.
+inline constexpr HotKeyId kFirstHotKeyId = 33001;
 
-// The action of the first key, F1 to F9, whose stored identifier equals `id`.
-std::optional<KeyAction> keyActionFor(const KeyBindingTable& table, HotKeyId id);
+// The index (0 = F1) of the first key whose stored identifier equals `id`.
+std::optional<int> keyIndexFor(const KeyBindingTable& table, HotKeyId id);
 
 }  // namespace bestitem

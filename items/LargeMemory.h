@@ -6,22 +6,25 @@
 
 namespace bestitem {
 
-// Memory for big lists and file contents. Blocks of 2 MiB and more are mapped
-// with a hint for transparent huge pages: on virtual machines every first touch
-// of a fresh small page costs far more than filling it, and a million-row load
-// touches tens of megabytes at once.
+// Memory for big lists and file contents. Large blocks come straight from the
+// operating system (on Linux with a hint for transparent huge pages: on virtual
+// machines every first touch of a fresh small page costs far more than filling
+// it, and a million-row load touches tens of megabytes at once).
 void* allocateLarge(std::size_t bytes);  // nullptr when out of memory
 void releaseLarge(void* block, std::size_t bytes);
 
 template <class T>
-struct HugePageAllocator {
+struct LargeAllocator {
     using value_type = T;
 
-    HugePageAllocator() = default;
+    LargeAllocator() = default;
     template <class U>
-    HugePageAllocator(const HugePageAllocator<U>&) noexcept {}
+    LargeAllocator(const LargeAllocator<U>&) noexcept {}
 
     T* allocate(std::size_t count) {
+        if (count > static_cast<std::size_t>(-1) / sizeof(T)) {
+            throw std::bad_alloc();
+        }
         void* block = allocateLarge(count * sizeof(T));
         if (block == nullptr) {
             throw std::bad_alloc();
@@ -33,12 +36,12 @@ struct HugePageAllocator {
     }
 
     template <class U>
-    bool operator==(const HugePageAllocator<U>&) const noexcept {
+    bool operator==(const LargeAllocator<U>&) const noexcept {
         return true;
     }
 };
 
 template <class T>
-using LargeVector = std::vector<T, HugePageAllocator<T>>;
+using LargeVector = std::vector<T, LargeAllocator<T>>;
 
 }  // namespace bestitem

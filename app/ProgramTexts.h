@@ -1,0 +1,144 @@
+#pragma once
+
+// Every text the program shows, and the layout of its window, in one place.
+// Texts are UTF-8 with "\r\n" line breaks; the front ends convert them for
+// their toolkit and never spell them again. (Item names are not here: they are
+// GBK bytes from the files.)
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "formats/FileWriter.h"
+
+namespace bestitem::texts {
+
+inline constexpr const char* kCaptionTitle = "Quellar极品文件批量设置工具20191122";
+// The implementer's part of the caption, after the fixed title.
+inline constexpr const char* kCaptionTagline = "  —  载入、按键标记、一键保存";
+
+enum class ControlKind { TransparentLabel, PathBox, PushButton, HiddenLabel, ReportList, GroupBox };
+
+struct Rgb {
+    std::uint8_t red;
+    std::uint8_t green;
+    std::uint8_t blue;
+    bool operator==(const Rgb&) const = default;
+};
+
+struct ControlSpec {
+    const char* name;
+    ControlKind kind;
+    const char* parent;  // nullptr: the window's client area
+    int left;
+    int top;
+    int width;
+    int height;
+    const char* text;
+    std::optional<Rgb> colour;  // text colour, or the caption's for a group box
+};
+
+inline constexpr Rgb kBlue{0, 0, 255};
+inline constexpr Rgb kGreen{0, 255, 0};
+inline constexpr Rgb kRed{255, 0, 0};
+inline constexpr Rgb kMagenta{255, 0, 255};
+
+inline constexpr const char* kWindowName = "窗口";
+inline constexpr const char* kLoadButton = "按钮1";
+inline constexpr const char* kSaveButton = "按钮2";
+inline constexpr const char* kPathBox = "编辑框1";
+inline constexpr const char* kKeyLabel = "标签1";
+inline constexpr const char* kItemList = "超级列表框1";
+inline constexpr const char* kSaveDialogName = "通用对话框1";
+inline constexpr const char* kSelectedKeysGroup = "分组框1";
+inline constexpr const char* kAllKeysGroup = "分组框2";
+
+// In creation order: a group box comes before the labels inside it.
+inline constexpr std::array<ControlSpec, 11> kControls = {{
+    {"透明标签3", ControlKind::TransparentLabel, nullptr, 8, 8, 56, 16, "文件目录：", kBlue},
+    {kPathBox, ControlKind::PathBox, nullptr, 64, 6, 327, 20, "", std::nullopt},
+    {kLoadButton, ControlKind::PushButton, nullptr, 394, 5, 168, 22, "打开数据库导出的DB物品文件",
+     std::nullopt},
+    {kKeyLabel, ControlKind::HiddenLabel, nullptr, 208, 16, 40, 32, "", std::nullopt},
+    {kItemList, ControlKind::ReportList, nullptr, 3, 31, 561, 347, "", std::nullopt},
+    {kSelectedKeysGroup, ControlKind::GroupBox, nullptr, 3, 380, 561, 48,
+     "设置选中物品（物品载入显示后按键功能如下）", kBlue},
+    {"透明标签1", ControlKind::TransparentLabel, kSelectedKeysGroup, 5, 17, 304, 24,
+     "  F1：极品  F2：贵重  F3：拾取  F4：显示  F9不显示  ", kGreen},
+    {"透明标签4", ControlKind::TransparentLabel, kSelectedKeysGroup, 315, 16, 240, 24,
+     "↑↓键切换当前物品，Ctrl多选，Shift框选", kRed},
+    {kAllKeysGroup, ControlKind::GroupBox, nullptr, 3, 431, 449, 48,
+     "设置全部物品（物品载入显示后按键功能如下）", kBlue},
+    {"透明标签2", ControlKind::TransparentLabel, kAllKeysGroup, 4, 17, 389, 24,
+     "  F5：全部极品    F6：全部贵重    F7：全部拾取    F8：全部显示", kMagenta},
+    {kSaveButton, ControlKind::PushButton, nullptr, 455, 436, 110, 42, "     设置完毕     保  存",
+     std::nullopt},
+}};
+
+inline constexpr int kFrameWidth = 573;
+inline constexpr int kFrameHeight = 515;
+inline constexpr int kClientWidth = 567;
+inline constexpr int kClientHeight = 483;
+
+struct ColumnSpec {
+    const char* title;
+    int width;
+    bool centred;
+    int headerPicture;  // index into the six header pictures; -1: none
+};
+
+inline constexpr std::array<ColumnSpec, 6> kColumns = {{
+    {"序号", 67, false, -1},
+    {"物品名称", 150, false, 1},
+    {"极品", 85, true, 2},
+    {"贵重", 85, true, 3},
+    {"拾取", 85, true, 4},
+    {"显示", 85, true, 5},
+}};
+inline constexpr int kLoadedNumberColumnWidth = 50;
+
+inline constexpr Rgb kListText{66, 33, 0};
+inline constexpr Rgb kListBackground{192, 192, 192};
+inline constexpr int kHeaderPictureWidth = 16;
+inline constexpr int kHeaderPictureHeight = 15;
+
+inline constexpr const char* kExportPrompt =
+    "打开从数据库导出的物品DB文件：\r\n注意：导出时以【;】号分隔。";
+inline constexpr const char* kFolderBrowserTitle = "浏览文件夹";
+
+struct SaveDialogSettings {
+    const char* fileName;
+    const char* caption;
+    const char* filterDescription;
+    const char* filterPattern;
+};
+inline constexpr SaveDialogSettings kSaveDialog = {"bestitem.ini", "保存文件bestitem.ini",
+                                                   "Quellar客户端极品文件", "*.ini"};
+
+enum class NoticeKind { Information, Error };
+
+// A message box: kind, title and text.
+struct Notice {
+    NoticeKind kind;
+    std::string title;
+    std::string text;
+};
+
+Notice savedNotice();
+// Names the file, the reason and what became of the file that was there.
+Notice saveFailedNotice(const std::string& path, const WriteResult& result);
+Notice saveOutOfMemoryNotice(const std::string& path);
+Notice loadTooLargeNotice(const std::string& path);
+
+std::string reasonText(const WriteResult& result);
+
+// The progress window of a long load or save.
+inline constexpr const char* kBusyTitle = "请稍候";
+std::string readingProgressText(std::uint64_t done, std::uint64_t total);
+std::string writingProgressText(std::uint64_t done, std::uint64_t total);
+
+// 1234567 -> "1,234,567".
+std::string groupedNumber(std::uint64_t value);
+
+}  // namespace bestitem::texts

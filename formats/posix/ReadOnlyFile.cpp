@@ -1,0 +1,46 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "formats/FileBytes.h"
+
+namespace bestitem {
+
+ReadOnlyFile::ReadOnlyFile(const std::string& path) {
+    if (path.empty()) {
+        return;
+    }
+    // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) {
+        ::close(fd);
+        return;
+    }
+    handle_ = fd;
+    size_ = static_cast<std::uint64_t>(status.st_size);
+    open_ = true;
+}
+
+ReadOnlyFile::~ReadOnlyFile() {
+    if (open_) {
+        ::close(static_cast<int>(handle_));
+    }
+}
+
+std::int64_t ReadOnlyFile::read(char* buffer, std::size_t bytes) {
+    for (;;) {
+        const ssize_t got = ::read(static_cast<int>(handle_), buffer, bytes);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        return got;
+    }
+}
+
+}  // namespace bestitem
