@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, skipping those already present.
 #   scripts/install-deps.sh          what building and running the program needs
-#   scripts/install-deps.sh --test   also what the tests need (Xvfb, xdotool, clang's fuzzer)
+#   scripts/install-deps.sh --test   also what the tests need: Xvfb and xdotool, clang's
+#                                    fuzzer, and the Windows cross build with Wine
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libxcb1-dev libxkbcommon-dev
           libgtest-dev libbenchmark-dev fonts-wqy-microhei)
 if [[ "${1:-}" == "--test" ]]; then
-    packages+=(xvfb xdotool x11-utils clang libclang-rt-dev)
+    packages+=(xvfb xdotool x11-utils openbox xclip imagemagick clang libclang-rt-dev
+               g++-mingw-w64-x86-64-posix googletest wine wine64 locales)
 fi
+
+sudo_cmd=()
+[[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
 
 missing=()
 for package in "${packages[@]}"; do
@@ -16,11 +21,15 @@ for package in "${packages[@]}"; do
         missing+=("$package")
     fi
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+if [[ ${#missing[@]} -gt 0 ]]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo_cmd[@]}" apt-get update -q
+    "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
 
-echo "Installing: ${missing[*]}"
-sudo_cmd=()
-[[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -q
-"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Wine shows Chinese and takes Chinese file names only under a Chinese locale.
+if [[ "${1:-}" == "--test" ]] && ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
+    echo "Generating the zh_CN.UTF-8 locale"
+    "${sudo_cmd[@]}" localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
+fi

@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the unit and end-to-end tests, then the
-# core tests under address and undefined-behaviour sanitizers with a short fuzz run.
+# Builds everything and runs every test: the Linux unit and end-to-end tests, the
+# core tests under address and undefined-behaviour sanitizers with a short fuzz
+# run, then the Windows build's tests under Wine. Prints how long each stage took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
 
+stage_start=$SECONDS
+stage() {
+    echo "=== $1 took $((SECONDS - stage_start)) s"
+    stage_start=$SECONDS
+}
+
 cmake --preset release >/dev/null
 cmake --build --preset release
 ctest --preset release -j2
+stage "Linux build and tests"
 
 if echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |
     clang++ -x c++ -fsanitize=fuzzer,address,undefined -o /tmp/bestitem-fuzz-probe - 2>/dev/null; then
@@ -18,3 +26,12 @@ if echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { ret
 else
     echo "SKIPPED: sanitizer tests and the fuzz run (clang's libFuzzer runtime is missing)"
 fi
+stage "sanitizer tests and fuzzing"
+
+cmake --preset windows >/dev/null
+cmake --build --preset windows
+source scripts/wine-env.sh
+wine_env_start "$PWD/build/windows/wineprefix"
+trap wine_env_stop EXIT
+ctest --preset windows
+stage "Windows build and tests under Wine"

@@ -1,0 +1,110 @@
+// The Windows file layer, run under Wine: the existence test, reading shared
+// with readers only, the atomic write, and Chinese paths.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "formats/DirectoryEntry.h"
+#include "formats/FileBytes.h"
+#include "formats/FileWriter.h"
+#include "formats/win32/WideText.h"
+#include "tests/TempDir.h"
+
+namespace bestitem {
+namespace {
+
+using testing::entriesIn;
+using testing::readBytes;
+using testing::TempDir;
+using testing::writeBytes;
+
+TEST(Win32DirectoryEntryExists, Table) {
+    TempDir dir;
+    writeBytes(dir.file("items.txt"), "x");
+    writeBytes(dir.file("物品.txt"), "x");
+    CreateDirectoryW(widen(dir.file("sub")).c_str(), nullptr);
+    const std::pair<std::string, bool> cases[] = {
+        {dir.file("items.txt"), true},
+        {dir.file("物品.txt"), true},
+        {dir.file("sub"), true},
+        {dir.file("sub") + "\\", false},
+        {dir.folder() + "\\", false},
+        {dir.file("*.txt"), true},
+        {dir.file("物?.txt"), true},
+        {dir.file("*.ini"), false},
+        {dir.file("s*b\\x.txt"), false},  // wildcards in folder parts do not match
+        {dir.file("missing.txt"), false},
+        {"C:\\", false},
+        {"C:\\windows", true},
+        {"", false},
+    };
+    for (const auto& [path, exists] : cases) {
+        EXPECT_EQ(directoryEntryExists(path), exists) << path;
+    }
+}
+
+TEST(Win32ReadWhole, AFileOpenForWritingElsewhereReadsAsNothing) {
+    TempDir dir;
+    const std::string path = dir.file("export.txt");
+    writeBytes(path, "1;A;x\r\n");
+    {
+        const HANDLE writer =
+            CreateFileW(widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+        ReadOutcome outcome = ReadOutcome::Read;
+        const FileBytes held = FileBytes::readWhole(path, &outcome);
+        EXPECT_EQ(outcome, ReadOutcome::Unreadable);
+        EXPECT_EQ(held.size(), 0u);
+        CloseHandle(writer);
+    }
+    const FileBytes free = FileBytes::readWhole(path);
+    EXPECT_EQ(std::string(free.bytes().data(), free.size()), "1;A;x\r\n");
+
+    ReadOutcome outcome = ReadOutcome::Read;
+    FileBytes::readWhole(dir.folder(), &outcome);
+    EXPECT_EQ(outcome, ReadOutcome::Unreadable);
+}
+
+TEST(Win32WriteTextFile, ReplacesWholeAndKeepsTheOldFileOnFailure) {
+    TempDir dir;
+    const std::string path = dir.file("bestitem.ini");
+    const std::string gbk = "Version=20191122\r\n\xB3\xA4\xBD\xA3=1,1,1,1";
+    WriteResult result = writeTextFile(path, "old");
+    ASSERT_TRUE(result.ok);
+    EXPECT_FALSE(result.targetExisted);
+    result = writeTextFile(path, gbk);
+    ASSERT_TRUE(result.ok);
+    EXPECT_TRUE(result.targetExisted);
+    EXPECT_EQ(readBytes(path), gbk);
+    EXPECT_EQ(entriesIn(dir.path()), 1u);  // no temporary file left behind
+
+    CreateDirectoryW(widen(dir.file("folder.ini")).c_str(), nullptr);
+    const std::pair<std::string, WriteFailure> failures[] = {
+        {dir.file("no such folder\\bestitem.ini"), WriteFailure::NoSuchFolder},
+        {dir.file("folder.ini"), WriteFailure::TargetIsFolder},
+        {dir.folder() + "\\", WriteFailure::TargetIsFolder},
+        {dir.file("NUL"), WriteFailure::NotRegularFile},
+    };
+    for (const auto& [target, failure] : failures) {
+        result = writeTextFile(target, "Version=1");
+        EXPECT_FALSE(result.ok) << target;
+        EXPECT_EQ(result.failure, failure) << target;
+    }
+    EXPECT_EQ(readBytes(path), gbk);
+    EXPECT_EQ(entriesIn(dir.path()), 2u);
+}
+
+TEST(Win32WriteTextFile, ChinesePathsAreWrittenAndReadBack) {
+    TempDir dir;
+    CreateDirectoryW(widen(dir.file("客户端")).c_str(), nullptr);
+    const std::string path = dir.file("客户端\\极品文件.ini");
+    ASSERT_TRUE(writeTextFile(path, "Version=202015").ok);
+    EXPECT_TRUE(directoryEntryExists(path));
+    const FileBytes read = FileBytes::readWhole(path);
+    EXPECT_EQ(std::string(read.bytes().data(), read.size()), "Version=202015");
+    EXPECT_EQ(narrow(widen("极品")), "极品");
+}
+
+}  // namespace
+}  // namespace bestitem
