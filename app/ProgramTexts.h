@@ -103,6 +103,18 @@ inline constexpr Rgb kListBackground{192, 192, 192};
 inline constexpr int kHeaderPictureWidth = 16;
 inline constexpr int kHeaderPictureHeight = 15;
 
+// The header pictures 1 to 5: a flag on a pole, one cloth colour per column.
+struct Point {
+    int x;
+    int y;
+};
+inline constexpr Rgb kFlagPole{90, 60, 30};
+inline constexpr Point kFlagPoleTop{3, 1};
+inline constexpr Point kFlagPoleBottom{3, 14};
+inline constexpr std::array<Point, 5> kFlagCloth = {{{4, 1}, {14, 3}, {12, 5}, {14, 8}, {4, 8}}};
+inline constexpr std::array<Rgb, 5> kFlagColours = {{
+    {60, 120, 220}, {230, 40, 40}, {240, 170, 20}, {40, 170, 60}, {150, 150, 150}}};
+
 inline constexpr const char* kExportPrompt =
     "打开从数据库导出的物品DB文件：\r\n注意：导出时以【;】号分隔。";
 inline constexpr const char* kFolderBrowserTitle = "浏览文件夹";

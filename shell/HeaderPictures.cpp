@@ -3,31 +3,37 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "app/ProgramTexts.h"
+#include "shell/UiText.h"
+
 namespace bestitem {
 namespace {
 
 QIcon flag(QColor cloth) {
-    QPixmap picture(16, 15);
+    QPixmap picture(texts::kHeaderPictureWidth, texts::kHeaderPictureHeight);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
-    painter.setPen(QColor(90, 60, 30));
-    painter.drawLine(3, 1, 3, 14);  // the pole
+    painter.setPen(qtColour(texts::kFlagPole));
+    painter.drawLine(texts::kFlagPoleTop.x, texts::kFlagPoleTop.y, texts::kFlagPoleBottom.x,
+                     texts::kFlagPoleBottom.y);
     painter.setPen(cloth.darker(140));
     painter.setBrush(cloth);
-    const QPoint cloth_shape[] = {{4, 1}, {14, 3}, {12, 5}, {14, 8}, {4, 8}};
-    painter.drawPolygon(cloth_shape, 5);
+    QPolygon shape;
+    for (const texts::Point& point : texts::kFlagCloth) {
+        shape << QPoint(point.x, point.y);
+    }
+    painter.drawPolygon(shape);
     return QIcon(picture);
 }
 
 }  // namespace
 
 std::vector<QIcon> headerPictures() {
-    return {QIcon(),
-            flag(QColor(60, 120, 220)),
-            flag(QColor(230, 40, 40)),
-            flag(QColor(240, 170, 20)),
-            flag(QColor(40, 170, 60)),
-            flag(QColor(150, 150, 150))};
+    std::vector<QIcon> pictures{QIcon()};
+    for (const texts::Rgb& colour : texts::kFlagColours) {
+        pictures.push_back(flag(qtColour(colour)));
+    }
+    return pictures;
 }
 
 }  // namespace bestitem

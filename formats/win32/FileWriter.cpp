@@ -92,8 +92,9 @@ std::wstring fullPathOf(const std::wstring& path) {
 
 // Something that is not a file on a disk (NUL, COM1, a pipe) answers to this name.
 bool namesADevice(const std::wstring& path) {
-    Handle probe(::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    Handle probe(::CreateFileW(path.c_str(), 0,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     return probe.valid() && ::GetFileType(probe.get()) != FILE_TYPE_DISK;
 }
 
@@ -151,7 +152,8 @@ WriteResult writeTextFile(const std::string& path, TextView text, const WritePro
     }
 
     const std::size_t separator = target.find_last_of(L"\\/");
-    const std::wstring folder = separator == std::wstring::npos ? L"." : target.substr(0, separator);
+    const std::wstring folder =
+        separator == std::wstring::npos ? L"." : target.substr(0, separator);
     std::wstring temporary;
     HANDLE created = INVALID_HANDLE_VALUE;
     DWORD error = 0;
@@ -169,8 +171,7 @@ WriteResult writeTextFile(const std::string& path, TextView text, const WritePro
         }
     }
     if (created == INVALID_HANDLE_VALUE) {
-        if (error == ERROR_ACCESS_DENIED && exists &&
-            (attributes & FILE_ATTRIBUTE_READONLY) == 0) {
+        if (error == ERROR_ACCESS_DENIED && exists && (attributes & FILE_ATTRIBUTE_READONLY) == 0) {
             return writeInPlace(target, text, error, progress);
         }
         return failure(error, exists);

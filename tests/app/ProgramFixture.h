@@ -141,7 +141,10 @@ protected:
     std::string allMarks() const {
         std::string flags;
         for (std::size_t row = 0; row < program.table().rowCount(); ++row) {
-            flags += (row > 0 ? " " : "") + marks(row);
+            if (row > 0) {
+                flags += ' ';
+            }
+            flags += marks(row);
         }
         return flags;
     }

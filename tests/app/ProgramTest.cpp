@@ -102,8 +102,10 @@ TEST_F(ProgramTest, AFailedSaveSaysWhyAndChangesNothing) {
     const texts::Notice& notice = window.notices[0];
     EXPECT_EQ(notice.kind, texts::NoticeKind::Error);
     EXPECT_EQ(notice.title, "保存失败：");
-    EXPECT_EQ(notice.text, "客户端极品文件保存失败！\r\n文件：" + target +
-                               "\r\n原因：文件夹不存在\r\n没有写入任何文件。");
+    std::string expected = "客户端极品文件保存失败！\r\n文件：";
+    expected += target;
+    expected += "\r\n原因：文件夹不存在\r\n没有写入任何文件。";
+    EXPECT_EQ(notice.text, expected);
     EXPECT_EQ(allMarks(), "1111 1111");
 }
 

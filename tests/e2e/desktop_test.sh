@@ -7,69 +7,9 @@ program=$1
 key_holder=$2
 
 work=$(mktemp -d)
-pids=()
-cleanup() {
-    mountpoint -q "$work/full" 2>/dev/null && umount "$work/full"
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    [[ -n "${BESTITEM_E2E_SHOT:-}" ]] && import -window root "$BESTITEM_E2E_SHOT" 2>/dev/null
-    exit 1
-}
-step() { echo "--- $*"; }
-
-display=
-for n in $(seq 91 150); do
-    if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then display=$n; break; fi
-done
-[[ -n "$display" ]] || fail "no free X display"
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY=":$display"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+source "$(dirname "$0")/lib.sh"
+start_display
 unset QT_QPA_PLATFORM
-
-# Waits for a window whose title contains $1 and prints its id.
-window_named() {
-    local id
-    for _ in $(seq 100); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
-        [[ -n "$id" ]] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
-no_window_named() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
-settle() { sleep "${1:-0.5}"; }
-
-# Clicks at client coordinates of the main window.
-click_at() {
-    xdotool mousemove --sync $((origin_x + $1)) $((origin_y + $2)) click 1
-}
-
-# Types a full path into the focused field of the dialog titled $1 and accepts.
-answer_dialog() {
-    local dialog
-    dialog=$(window_named "$1") || fail "no dialog '$1'"
-    xdotool windowfocus --sync "$dialog"
-    settle 0.3
-    xdotool key ctrl+a
-    xdotool type --delay 5 "$2"
-    xdotool key Return
-}
-
-wait_for_file() {
-    for _ in $(seq 100); do [[ -s "$1" ]] && return 0; sleep 0.1; done
-    fail "$1 was not written"
-}
-
-expect_bytes() {
-    cmp "$1" "$2" || { echo "expected:"; od -c "$2" | head; echo "got:"; od -c "$1" | head; fail "$1 differs"; }
-}
 
 printf '1;\xb3\xa4\xbd\xa3;x\r\n2;\xb6\xdc\xc5\xc6;y\r\n3;Helm;z\r\n' >"$work/export.txt"
 
@@ -122,7 +62,7 @@ success=$(window_named "保存成功") || fail "no success message"
 xdotool windowfocus --sync "$success"
 xdotool key Return
 settle 0.5
-version="Version=$(date +%Y)$(date +%-m)$(date +%-d)"
+version=$(version_line)
 printf '%s\r\n\xb3\xa4\xbd\xa3=0,1,1,1\r\n\xb6\xdc\xc5\xc6=0,1,1,1\r\nHelm=0,0,0,0' "$version" >"$work/first.expected"
 wait_for_file "$work/first.ini"
 expect_bytes "$work/first.ini" "$work/first.expected"
@@ -152,8 +92,7 @@ mv "$program_folder/bestitem.ini" "$work/second.ini"
 expect_bytes "$work/second.ini" "$work/second.expected"
 
 step "a save to a full disk shows the error box and keeps the old file"
-mkdir "$work/full"
-if mount -t tmpfs -o size=64k tmpfs "$work/full" 2>/dev/null; then
+if mount_small_disk "$work/full"; then
     printf 'Version=1\r\nold=1,1,1,1' >"$work/full/bestitem.ini"
     head -c $((60 * 1024)) /dev/zero >"$work/full/filler" 2>/dev/null || true
     cp "$work/full/bestitem.ini" "$work/old.expected"
@@ -169,7 +108,6 @@ if mount -t tmpfs -o size=64k tmpfs "$work/full" 2>/dev/null; then
     xdotool key Return
     settle 0.5
     expect_bytes "$work/full/bestitem.ini" "$work/old.expected"
-    umount "$work/full"
 else
     echo "SKIPPED: full-disk save (cannot mount a small tmpfs here)"
 fi

@@ -1,0 +1,87 @@
+# Shared by the end-to-end scripts: a private Xvfb display, waiting for windows
+# and files, byte comparisons. Source it after setting `work` (a fresh folder).
+
+pids=()
+on_exit=()
+e2e_cleanup() {
+    local step
+    for step in "${on_exit[@]}"; do eval "$step" || true; done
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap e2e_cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    [[ -n "${BESTITEM_E2E_SHOT:-}" ]] && import -window root "$BESTITEM_E2E_SHOT" 2>/dev/null
+    exit 1
+}
+step() { echo "--- $*"; }
+settle() { sleep "${1:-0.5}"; }
+
+# Starts Xvfb on a free display (and a window manager when asked) and exports DISPLAY.
+start_display() {
+    local display= n
+    for n in $(seq 91 150); do
+        if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then display=$n; break; fi
+    done
+    [[ -n "$display" ]] || fail "no free X display"
+    Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    pids+=($!)
+    export DISPLAY=":$display"
+    for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+    if [[ "${1:-}" == "--window-manager" ]]; then
+        openbox >"$work/openbox.log" 2>&1 &
+        pids+=($!)
+        sleep 0.5
+    fi
+}
+
+# Waits for a visible window whose title contains $1 and prints its id.
+window_named() {
+    local id
+    for _ in $(seq "${2:-100}"); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
+        [[ -n "$id" ]] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+no_window_named() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+
+# Clicks at client coordinates of the main window, whose client area starts at
+# origin_x, origin_y on the screen.
+click_at() {
+    xdotool mousemove --sync $((origin_x + $1)) $((origin_y + $2)) click 1
+}
+
+# Types a full path into the focused field of the dialog titled $1 and accepts.
+answer_dialog() {
+    local dialog
+    dialog=$(window_named "$1") || fail "no dialog '$1'"
+    xdotool windowfocus --sync "$dialog"
+    settle 0.3
+    xdotool key ctrl+a
+    xdotool type --delay 5 "$2"
+    xdotool key Return
+}
+
+wait_for_file() {
+    for _ in $(seq 100); do [[ -s "$1" ]] && return 0; sleep 0.1; done
+    fail "$1 was not written"
+}
+
+expect_bytes() {
+    cmp "$1" "$2" || { echo "expected:"; od -c "$2" | head; echo "got:"; od -c "$1" | head; fail "$1 differs"; }
+}
+
+# Today's version line of a best-item file.
+version_line() { echo "Version=$(date +%Y)$(date +%-m)$(date +%-d)"; }
+
+# Mounts a 64 KiB tmpfs at $1 and prints nothing; fails (status 1) where not allowed.
+mount_small_disk() {
+    mkdir -p "$1"
+    mount -t tmpfs -o size=64k tmpfs "$1" 2>/dev/null || return 1
+    on_exit+=("umount '$1' 2>/dev/null")
+}

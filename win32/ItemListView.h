@@ -1,0 +1,44 @@
+#pragma once
+
+#include <commctrl.h>
+#include <windows.h>
+
+#include <span>
+
+#include "items/ItemTable.h"
+#include "items/LargeMemory.h"
+
+namespace bestitem::win32 {
+
+// The report list over the program's item table: a virtual list-view, so the
+// control stores nothing per row and a million rows cost only a count.
+class ItemListView {
+public:
+    ItemListView(HWND parent, int id, RECT geometry, const ItemTable& table, HFONT font);
+    ~ItemListView();
+    ItemListView(const ItemListView&) = delete;
+    ItemListView& operator=(const ItemListView&) = delete;
+
+    HWND handle() const { return list_; }
+    std::size_t shownRows() const { return shownRows_; }
+
+    void rowsAppended(std::size_t first, std::size_t count);
+    // Redraws what is on screen of rows [first, last].
+    void marksChanged(std::size_t first, std::size_t last);
+    void setColumnWidth(int column, int width);
+    // The selected rows, ascending, as the list-view reports them.
+    LargeVector<std::size_t> selectedRows() const;
+    // Replaces the selection; the first row becomes current and is shown.
+    void selectRows(std::span<const std::size_t> rows);
+
+    // A notification from the list; true when it was answered.
+    bool onNotify(const NMHDR& header, LRESULT& result);
+
+private:
+    HWND list_;
+    const ItemTable& table_;
+    std::size_t shownRows_ = 0;
+    HIMAGELIST headerPictures_ = nullptr;
+};
+
+}  // namespace bestitem::win32
