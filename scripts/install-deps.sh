@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, skipping those already present.
 #   scripts/install-deps.sh          what building and running the program needs
-#   scripts/install-deps.sh --test   also what the tests need: Xvfb and xdotool, clang's
-#                                    fuzzer, and the Windows cross build with Wine
+#   scripts/install-deps.sh --windows   the Windows cross build and the zip tools
+#   scripts/install-deps.sh --test   everything the tests need: Xvfb and xdotool, clang's
+#                                    fuzzer, the Windows cross build with Wine, packaging
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libxcb1-dev libxkbcommon-dev
           libgtest-dev libbenchmark-dev fonts-wqy-microhei)
-if [[ "${1:-}" == "--test" ]]; then
-    packages+=(xvfb xdotool x11-utils openbox xclip imagemagick clang libclang-rt-dev
-               g++-mingw-w64-x86-64-posix googletest wine wine64 locales)
-fi
+windows=(g++-mingw-w64-x86-64-posix googletest python3)
+case "${1:-}" in
+    --windows) packages+=("${windows[@]}") ;;
+    --test)
+        packages+=("${windows[@]}" xvfb xdotool x11-utils openbox xclip imagemagick clang
+                   libclang-rt-dev wine wine64 locales unzip)
+        ;;
+esac
 
 sudo_cmd=()
 [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)

@@ -2,8 +2,9 @@
 // Windows: appending them to the shown, empty list (an item-count change) and a
 // level on all of them with the redraw of what is on screen. Best of a few runs
 // each; prints NAME: VALUE UNIT (goal: OP LIMIT UNIT).
-#include <commctrl.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdio>

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the Windows program and writes the release zip into dist/: the exe and
+# a short Chinese read-me, nothing else (the exe is linked statically).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh --windows
+cmake --preset windows >/dev/null
+cmake --build --preset windows --target bestitem-tool
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.txt)
+
+staging=$(mktemp -d)
+trap 'rm -rf "$staging"' EXIT
+cp build/windows/win32/bestitem-tool.exe "$staging/"
+# UTF-8 with a byte-order mark and CR LF, as Notepad on every Windows reads it.
+{
+    printf '\xef\xbb\xbf'
+    sed "s/@VERSION@/$version/; s/\$/\r/" packaging/windows-readme.txt
+} >"$staging/使用说明.txt"
+mkdir -p dist
+zip_path="$PWD/dist/bestitem-tool-$version-windows-x64.zip"
+rm -f "$zip_path"
+# Python's zipfile marks the Chinese file name as UTF-8, so Windows shows it right.
+(cd "$staging" && python3 -c '
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as archive:
+    for name in sys.argv[2:]:
+        archive.write(name)
+' "$zip_path" bestitem-tool.exe 使用说明.txt)
+echo "$zip_path"
