@@ -10,6 +10,8 @@
 #include "formats/ExportReader.h"
 #include "formats/FileBytes.h"
 #include "formats/FileWriter.h"
+#include "app/MarksImport.h"
+#include "app/NameMatcher.h"
 
 namespace bestitem {
 namespace {
@@ -105,8 +107,8 @@ void Program::loadPath(const std::string& path) {
         if (outcome == ReadOutcome::OutOfMemory) {
             throw std::bad_alloc();
         }
-        added =
-            appendExportRows(table_, TextView(file.bytes().data(), file.size()), kMaxRows - first);
+        added = appendExportRows(table_, TextView(file.bytes().data(), file.size()),
+                                 kMaxRows - first);
     } catch (const std::bad_alloc&) {
         busy.end();
         window_.showNotice(texts::loadTooLargeNotice(path));
@@ -120,6 +122,7 @@ void Program::loadPath(const std::string& path) {
     busy.end();
     if (added > 0) {
         window_.rowsAppended(first, added);
+        captionChanged();
     }
     bindKeys();
     window_.setColumnWidth(0, texts::kLoadedNumberColumnWidth);
@@ -151,57 +154,276 @@ void Program::runSaveCommand() {
             busy.report(texts::writingProgressText, done, total);
         });
         writing_ = false;
-        outcome = result.ok ? texts::savedNotice() : texts::saveFailedNotice(*path, result);
+        if (result.ok) {
+            savedState_ = history_.state();
+            outcome = texts::savedNotice();
+        } else {
+            outcome = texts::saveFailedNotice(*path, result);
+        }
     }
+    captionChanged();
     window_.showNotice(outcome);
     std::vector<DeferredKey> deferred = std::move(keysDuringWrite_);
     keysDuringWrite_.clear();
     for (DeferredKey& key : deferred) {
-        applyKey(key.action, std::move(key.rows));
+        applyKey(key.key, std::move(key.rows));
     }
+}
+
+HotKeyId Program::requestKey(int key) {
+    const HotKeyId id = kFirstHotKeyId + keyRequests_++;
+    return keys_.grab(id, kFirstFunctionVirtualKey + key) ? id : 0;
 }
 
 void Program::bindKeys() {
     for (std::size_t k = 0; k < state_.keys.ids.size(); ++k) {
-        if (state_.keys.ids[k] != 0) {
-            continue;  // bound once, kept for the whole run
+        if (state_.keys.ids[k] == 0) {  // bound once, kept for the whole run
+            state_.keys.ids[k] = requestKey(static_cast<int>(k));
         }
-        const HotKeyId id = kFirstHotKeyId + keyRequests_++;
-        state_.keys.ids[k] =
-            keys_.grab(id, kFirstFunctionVirtualKey + static_cast<int>(k)) ? id : 0;
+    }
+    keysBound_ = true;
+    window_.keyStatusChanged();
+}
+
+KeyStatus Program::keyStatus(int key) const {
+    if (!keysBound_) {
+        return KeyStatus::NotBound;
+    }
+    return state_.keys.ids[static_cast<std::size_t>(key)] != 0 ? KeyStatus::Bound
+                                                               : KeyStatus::Refused;
+}
+
+void Program::retryRefusedKeys() {
+    if (!keysBound_) {
+        return;
+    }
+    bool changed = false;
+    for (std::size_t k = 0; k < state_.keys.ids.size(); ++k) {
+        if (state_.keys.ids[k] == 0) {
+            state_.keys.ids[k] = requestKey(static_cast<int>(k));
+            changed = changed || state_.keys.ids[k] != 0;
+        }
+    }
+    if (changed) {
+        window_.keyStatusChanged();
     }
 }
 
 void Program::notifyKey(HotKeyId id) {
-    const std::optional<int> key = keyIndexFor(state_.keys, id);
-    if (!key) {
-        return;
+    if (const std::optional<int> key = keyIndexFor(state_.keys, id)) {
+        pressKey(*key);
     }
-    const KeyAction action = kFunctionKeyActions[static_cast<std::size_t>(*key)];
+}
+
+void Program::pressKeyInWindow(int key) {
+    if (key >= 0 && key < static_cast<int>(kFunctionKeyActions.size()) &&
+        keyStatus(key) == KeyStatus::Refused) {
+        pressKey(key);
+    }
+}
+
+void Program::pressKey(int key) {
     LargeVector<std::size_t> rows;
-    if (action.scope == MarkScope::Selected) {
+    if (kFunctionKeyActions[static_cast<std::size_t>(key)].scope == MarkScope::Selected) {
         rows = window_.selectedRows();
     }
     if (writing_) {
-        keysDuringWrite_.push_back({action, std::move(rows)});
+        keysDuringWrite_.push_back({key, std::move(rows)});
         return;
     }
-    applyKey(action, std::move(rows));
+    applyKey(key, std::move(rows));
 }
 
-void Program::applyKey(KeyAction action, LargeVector<std::size_t> rows) {
-    table_.applyLevel(action.level, action.scope, rows);
-    std::size_t first = 0;
-    std::size_t last = table_.rowCount();
-    if (action.scope == MarkScope::Selected && !rows.empty()) {
-        first = rows.front();
-        last = std::min(rows.back() + 1, table_.rowCount());
-    } else if (action.scope == MarkScope::Selected) {
+void Program::applyKey(int key, LargeVector<std::size_t> rows) {
+    const KeyAction action = kFunctionKeyActions[static_cast<std::size_t>(key)];
+    RowSpan span{0, table_.rowCount()};
+    if (action.scope == MarkScope::Selected) {
+        if (rows.empty()) {
+            return;
+        }
+        span = {rows.front(), std::min(rows.back() + 1, table_.rowCount())};
+    }
+    if (span.first >= span.end) {
         return;
     }
-    if (first < last) {
-        window_.marksChanged(first, last - 1);
+    MarkSnapshot before = MarkSnapshot::take(table_, span);
+    table_.applyLevel(action.level, action.scope, rows);
+    recordStep(texts::keyStepLabel(key), std::move(before), span);
+}
+
+void Program::recordStep(std::string label, MarkSnapshot before, RowSpan rows) {
+    history_.record(std::move(label), std::move(before), MarkSnapshot::take(table_, rows));
+    marksChangedIn(rows);
+    captionChanged();
+}
+
+void Program::marksChangedIn(RowSpan rows) {
+    if (rows.first < rows.end) {
+        window_.marksChanged(rows.first, rows.end - 1);
     }
+}
+
+void Program::captionChanged() {
+    window_.showCaption(caption());
+}
+
+std::string Program::caption() const {
+    return texts::caption(table_.rowCount(), hasUnsavedMarks());
+}
+
+void Program::undo() {
+    if (busy_) {
+        return;
+    }
+    if (const std::optional<RowSpan> rows = history_.undo(table_)) {
+        marksChangedIn(*rows);
+        captionChanged();
+    }
+}
+
+void Program::redo() {
+    if (busy_) {
+        return;
+    }
+    if (const std::optional<RowSpan> rows = history_.redo(table_)) {
+        marksChangedIn(*rows);
+        captionChanged();
+    }
+}
+
+std::string Program::undoMenuEntry() const {
+    return texts::undoMenuEntry(history_.undoLabel());
+}
+
+std::string Program::redoMenuEntry() const {
+    return texts::redoMenuEntry(history_.redoLabel());
+}
+
+void Program::runImportCommand() {
+    if (busy_) {
+        return;
+    }
+    const std::string path = window_.chooseImportPath(texts::kImportDialog);
+    if (!path.empty()) {
+        importPath(path);
+    }
+}
+
+void Program::importPath(const std::string& path) {
+    if (busy_) {
+        return;
+    }
+    BusyScope busy(*this);
+    ReadOutcome outcome = ReadOutcome::Read;
+    FileBytes file = FileBytes::readWhole(path, &outcome, [&busy](auto done, auto total) {
+        return busy.report(texts::readingProgressText, done, total);
+    });
+    if (outcome != ReadOutcome::Read) {
+        busy.end();
+        if (outcome != ReadOutcome::Stopped) {
+            window_.showNotice(outcome == ReadOutcome::OutOfMemory
+                                   ? texts::importTooLargeNotice(path)
+                                   : texts::importUnreadableNotice(path));
+        }
+        return;
+    }
+    const TextView text(file.bytes().data(), file.size());
+    ImportResult result;
+    try {
+        if (table_.rowCount() == 0) {
+            // Without an export, the file's names become the rows, as a load makes them.
+            result = appendImportRows(table_, text, kMaxRows);
+            busy.end();
+            const RowSpan rows{0, result.rowsAppended};
+            if (result.rowsAppended > 0) {
+                window_.rowsAppended(0, result.rowsAppended);
+                history_.record(texts::kImportStepLabel, MarkSnapshot::cleared(rows),
+                                MarkSnapshot::take(table_, rows));
+                marksChangedIn(rows);
+            }
+            bindKeys();
+            window_.setColumnWidth(0, texts::kLoadedNumberColumnWidth);
+        } else {
+            ImportPlan plan = ImportPlan::match(table_, text);
+            busy.end();
+            const RowSpan rows = plan.touched();
+            MarkSnapshot before = MarkSnapshot::take(table_, rows);
+            plan.apply(table_);
+            history_.record(texts::kImportStepLabel, std::move(before),
+                            MarkSnapshot::take(table_, rows));
+            marksChangedIn(rows);
+            window_.selectRows(plan.result().rowsNotInFile);
+            result = std::move(plan.result());
+        }
+    } catch (const std::bad_alloc&) {
+        busy.end();
+        window_.showNotice(texts::importTooLargeNotice(path));
+        return;
+    } catch (const std::length_error&) {
+        busy.end();
+        window_.showNotice(texts::importTooLargeNotice(path));
+        return;
+    }
+    file = FileBytes();
+    captionChanged();
+    window_.showNotice(texts::importReportNotice(result));
+}
+
+void Program::dropFiles(const std::vector<std::string>& paths) {
+    static constexpr TextView kVersionStart = "Version=";
+    for (const std::string& path : paths) {
+        if (busy_) {
+            return;
+        }
+        char head[8] = {};
+        std::int64_t got = 0;
+        {
+            ReadOnlyFile file(path);
+            got = file.isOpen() ? file.read(head, sizeof(head)) : 0;
+        }
+        if (got == static_cast<std::int64_t>(kVersionStart.size()) &&
+            TextView(head, sizeof(head)) == kVersionStart) {
+            importPath(path);
+        } else {
+            loadPath(path);
+        }
+    }
+}
+
+std::optional<std::size_t> Program::findNext(std::string_view gbkPattern,
+                                             std::optional<std::size_t> current) {
+    const NameMatcher matcher(gbkPattern);
+    const std::size_t rows = table_.rowCount();
+    if (matcher.isEmpty() || rows == 0) {
+        return std::nullopt;
+    }
+    const std::size_t start = current && *current < rows ? *current + 1 : 0;
+    for (std::size_t step = 0; step < rows; ++step) {
+        const std::size_t row = (start + step) % rows;
+        if (matcher.matches(table_.name(row))) {
+            const std::size_t found[] = {row};
+            window_.selectRows(found);
+            return row;
+        }
+    }
+    return std::nullopt;
+}
+
+std::size_t Program::selectMatching(std::string_view gbkPattern) {
+    const NameMatcher matcher(gbkPattern);
+    if (matcher.isEmpty()) {
+        return 0;
+    }
+    LargeVector<std::size_t> found;
+    for (std::size_t row = 0; row < table_.rowCount(); ++row) {
+        if (matcher.matches(table_.name(row))) {
+            found.push_back(row);
+        }
+    }
+    if (!found.empty()) {
+        window_.selectRows(found);
+    }
+    return found.size();
 }
 
 }  // namespace bestitem

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/KeyBindings.h"
+#include "app/MarkHistory.h"
 #include "app/ProgramState.h"
 #include "app/ProgramWindow.h"
 #include "formats/LocalDate.h"
@@ -18,8 +21,14 @@ struct ProgramClock {
     std::function<double()> seconds;  // monotonic; the steady clock when empty
 };
 
-// The program without a toolkit: its state, the item table, the key bindings
-// and the commands. Everything runs on the caller's thread.
+enum class KeyStatus {
+    NotBound,  // before the first load
+    Bound,     // a global key of the desktop
+    Refused,   // another program holds it: it acts only while the window has the focus
+};
+
+// The program without a toolkit: its state, the item table, the key bindings,
+// the history of marks and the commands. Everything runs on the caller's thread.
 class Program {
 public:
     // The most rows a table may hold: the lists of both front ends count rows in an int.
@@ -39,20 +48,57 @@ public:
     // The notification of 标签1: applies the level of the key with this identifier.
     void notifyKey(HotKeyId id);
 
+    // Ctrl+I: asks for a best-item file and carries its marks over to the rows.
+    void runImportCommand();
+    void importPath(const std::string& path);
+    // Files dropped on the window, in the order given: a file whose first line
+    // begins with "Version=" is imported, any other loaded as an export.
+    void dropFiles(const std::vector<std::string>& paths);
+
+    // Ctrl+Z and Ctrl+Y: each key press and each import is one step.
+    void undo();
+    void redo();
+    std::string undoMenuEntry() const;
+    std::string redoMenuEntry() const;
+    bool canUndo() const { return history_.undoLabel() != nullptr; }
+    bool canRedo() const { return history_.redoLabel() != nullptr; }
+    bool hasUnsavedMarks() const { return history_.state() != savedState_; }
+    std::string caption() const;
+
+    KeyStatus keyStatus(int key) const;
+    // A function key pressed while the main window has the focus: acts when the
+    // desktop refused that key, since its global binding does not reach us.
+    void pressKeyInWindow(int key);
+    // The main window was activated: keys the desktop refused are asked for again.
+    void retryRefusedKeys();
+
+    // Finding items by name (GBK pattern, see NameMatcher). findNext selects the
+    // first matching row after `current` (wrapping) and returns it; selectMatching
+    // selects every matching row and returns how many.
+    std::optional<std::size_t> findNext(std::string_view gbkPattern,
+                                        std::optional<std::size_t> current);
+    std::size_t selectMatching(std::string_view gbkPattern);
+
     const ItemTable& table() const { return table_; }
     const ProgramState& state() const { return state_; }
-    // A load or save is running; commands wait for it to end.
+    const MarkHistory& history() const { return history_; }
+    // A load, save or import is running; commands wait for it to end.
     bool isBusy() const { return busy_; }
 
 private:
     class BusyScope;
     struct DeferredKey {
-        KeyAction action;
+        int key;
         LargeVector<std::size_t> rows;
     };
 
     void bindKeys();
-    void applyKey(KeyAction action, LargeVector<std::size_t> rows);
+    HotKeyId requestKey(int key);
+    void pressKey(int key);
+    void applyKey(int key, LargeVector<std::size_t> rows);
+    void recordStep(std::string label, MarkSnapshot before, RowSpan rows);
+    void marksChangedIn(RowSpan rows);
+    void captionChanged();
     double now() const;
 
     ProgramWindow& window_;
@@ -60,7 +106,10 @@ private:
     ProgramClock clock_;
     ProgramState state_;
     ItemTable table_;
+    MarkHistory history_;
+    std::uint64_t savedState_ = 0;
     int keyRequests_ = 0;
+    bool keysBound_ = false;
     bool busy_ = false;
     bool writing_ = false;
     std::vector<DeferredKey> keysDuringWrite_;

@@ -1,5 +1,8 @@
 #include "app/ProgramTexts.h"
 
+#include "app/KeyBindings.h"
+#include "app/MarksImport.h"
+
 namespace bestitem::texts {
 
 std::string groupedNumber(std::uint64_t value) {
@@ -72,6 +75,108 @@ std::string readingProgressText(std::uint64_t done, std::uint64_t total) {
 std::string writingProgressText(std::uint64_t done, std::uint64_t total) {
     return "正在保存极品文件……\r\n文件大小：" + groupedNumber(total) + " 字节\r\n已写入：" +
            groupedNumber(done) + " 字节";
+}
+
+Notice importReportNotice(const ImportResult& result) {
+    std::string text = "已导入极品文件中的标记。\r\n\r\n";
+    if (result.rowsAppended > 0) {
+        text += "列表原为空：按文件中的名称新建了 " + groupedNumber(result.rowsAppended) +
+                " 个物品，并带上了文件中的标记。\r\n";
+    } else {
+        text += "列表中有 " + groupedNumber(result.rowsMarked) + " 个物品取得了文件中的标记。\r\n";
+        text += "文件中有 " + groupedNumber(result.linesNotInList) + " 个名称不在列表中";
+        text += result.linesNotInList > 0 ? "（见下）。\r\n" : "。\r\n";
+        text += "列表中有 " + groupedNumber(result.rowsNotInFile.size()) + " 个物品不在文件中";
+        text += !result.rowsNotInFile.empty() ? "，已将它们选中，可直接按 F1～F4 设置。\r\n"
+                                              : "。\r\n";
+    }
+    text += "文件中有 " + groupedNumber(result.linesUnreadable) + " 行无法识别";
+    if (result.linesUnreadable > 0) {
+        text += "（第 ";
+        for (std::size_t i = 0; i < result.firstUnreadableLines.size(); ++i) {
+            if (i > 0) {
+                text += "、";
+            }
+            text += groupedNumber(result.firstUnreadableLines[i]);
+        }
+        text += result.linesUnreadable > result.firstUnreadableLines.size() ? " 行等）" : " 行）";
+    }
+    text += "。";
+    Notice notice{NoticeKind::Information, "导入完成：", text};
+    if (result.linesNotInList > 0) {
+        notice.gbkNames = result.namesNotInList;
+        notice.namesShown = kMissingNamesShown;
+        notice.text += "\r\n\r\n不在列表中的名称";
+        notice.text += result.linesNotInList > kMissingNamesShown ? "（前 20 个）：" : "：";
+        notice.namesHeading = "不在列表中的全部名称（可复制）：";
+    }
+    return notice;
+}
+
+Notice importUnreadableNotice(const std::string& path) {
+    return {NoticeKind::Error, "导入失败：",
+            "无法读取极品文件（文件不存在、是文件夹，或正被其他程序使用）。\r\n文件：" + path +
+                "\r\n物品列表没有改变。"};
+}
+
+Notice importTooLargeNotice(const std::string& path) {
+    return {NoticeKind::Error, "导入失败：",
+            "极品文件太大，内存不足以导入。\r\n文件：" + path + "\r\n物品列表没有改变。"};
+}
+
+std::string keyStepLabel(int key) {
+    return "F" + std::to_string(key + 1) + " " + kKeyCaptionWords[static_cast<std::size_t>(key)];
+}
+
+std::string undoMenuEntry(const std::string* stepLabel) {
+    return stepLabel != nullptr ? "撤销 " + *stepLabel : "撤销";
+}
+
+std::string redoMenuEntry(const std::string* stepLabel) {
+    return stepLabel != nullptr ? "重做 " + *stepLabel : "重做";
+}
+
+std::string caption(std::size_t rows, bool unsavedMarks) {
+    std::string text = kCaptionTitle;
+    if (rows == 0 && !unsavedMarks) {
+        return text + kCaptionTagline;
+    }
+    text += "  —  共 " + groupedNumber(rows) + " 个物品";
+    if (unsavedMarks) {
+        text += "（未保存）";
+    }
+    return text;
+}
+
+std::vector<LabelPiece> keyHelpPieces(const std::string& labelText) {
+    std::vector<LabelPiece> pieces;
+    std::size_t position = 0;
+    while (position < labelText.size()) {
+        std::size_t keyStart = labelText.find('F', position);
+        while (keyStart != std::string::npos &&
+               (keyStart + 1 >= labelText.size() || labelText[keyStart + 1] < '1' ||
+                labelText[keyStart + 1] > '9')) {
+            keyStart = labelText.find('F', keyStart + 1);
+        }
+        if (keyStart == std::string::npos) {
+            pieces.push_back({labelText.substr(position), -1});
+            break;
+        }
+        if (keyStart > position) {
+            pieces.push_back({labelText.substr(position, keyStart - position), -1});
+        }
+        std::size_t keyEnd = labelText.find("  ", keyStart);
+        if (keyEnd == std::string::npos) {
+            keyEnd = labelText.size();
+        }
+        pieces.push_back({labelText.substr(keyStart, keyEnd - keyStart), labelText[keyStart + 1] - '1'});
+        position = keyEnd;
+    }
+    return pieces;
+}
+
+std::string foundText(std::size_t count) {
+    return "找到 " + groupedNumber(count) + " 个物品";
 }
 
 }  // namespace bestitem::texts

@@ -9,8 +9,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "formats/FileWriter.h"
+
+namespace bestitem {
+struct ImportResult;
+}
 
 namespace bestitem::texts {
 
@@ -130,11 +135,16 @@ inline constexpr SaveDialogSettings kSaveDialog = {"bestitem.ini", "保存文件
 
 enum class NoticeKind { Information, Error };
 
-// A message box: kind, title and text.
+// A message box: kind, title and text; some also list item names, which are
+// GBK bytes that the front end decodes: the first `namesShown` under the text,
+// all of them where the user can copy them.
 struct Notice {
     NoticeKind kind;
     std::string title;
     std::string text;
+    std::string gbkNames{};  // one name a line
+    std::size_t namesShown = 0;
+    std::string namesHeading{};  // above the copyable list
 };
 
 Notice savedNotice();
@@ -144,6 +154,53 @@ Notice saveOutOfMemoryNotice(const std::string& path);
 Notice loadTooLargeNotice(const std::string& path);
 
 std::string reasonText(const WriteResult& result);
+
+// Importing the marks of a best-item file.
+struct OpenDialogSettings {
+    const char* caption;
+    const char* filterDescription;
+    const char* filterPattern;
+};
+inline constexpr OpenDialogSettings kImportDialog = {"导入极品文件标记", "Quellar客户端极品文件",
+                                                     "*.ini"};
+inline constexpr const char* kImportMenuEntry = "导入极品文件标记…";
+inline constexpr const char* kImportStepLabel = "导入极品文件标记";
+inline constexpr std::size_t kMissingNamesShown = 20;
+Notice importReportNotice(const ImportResult& result);
+Notice importUnreadableNotice(const std::string& path);
+Notice importTooLargeNotice(const std::string& path);
+
+// Undo and redo; a key's step is named by the key and its words: "F5 全部极品".
+std::string keyStepLabel(int key);
+std::string undoMenuEntry(const std::string* stepLabel);
+std::string redoMenuEntry(const std::string* stepLabel);
+
+// The caption: the fixed title, then the number of items and whether marks
+// changed since the last save.
+std::string caption(std::size_t rows, bool unsavedMarks);
+
+// A key another program holds acts only while this window has the focus.
+inline constexpr const char* kRefusedKeyTip =
+    "另一个程序占用了此键：只有本窗口在前台时，按此键才起作用。";
+inline constexpr Rgb kRefusedKeyColour{150, 150, 150};
+
+// Pieces of a key-help label's text; a piece that names a key (from "F1" up to
+// the next double space) carries its index, 0 for F1.
+struct LabelPiece {
+    std::string text;
+    int key;  // -1: no key
+};
+std::vector<LabelPiece> keyHelpPieces(const std::string& labelText);
+
+// Finding items by name.
+inline constexpr const char* kFindTitle = "查找物品";
+inline constexpr const char* kFindLabel = "物品名称：";
+inline constexpr const char* kFindNextButton = "查找下一个";
+inline constexpr const char* kFindAllButton = "全部选中";
+inline constexpr const char* kFindMenuEntry = "查找物品…";
+inline constexpr const char* kFindHint = "可用 * 和 ? 作通配符，英文字母不分大小写";
+std::string foundText(std::size_t count);
+inline constexpr const char* kNotFoundText = "没有找到";
 
 // The progress window of a long load or save.
 inline constexpr const char* kBusyTitle = "请稍候";

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "app/KeyBindings.h"
@@ -35,6 +36,8 @@ public:
     // The save dialog, set up as given: the confirmed full path; nothing on cancel.
     virtual std::optional<std::string> chooseSavePath(
         const texts::SaveDialogSettings& settings) = 0;
+    // The open dialog for a best-item file: the confirmed full path, or empty.
+    virtual std::string chooseImportPath(const texts::OpenDialogSettings& settings) = 0;
     // A modal message box.
     virtual void showNotice(const texts::Notice& notice) = 0;
 
@@ -46,6 +49,12 @@ public:
     virtual void setColumnWidth(int column, int width) = 0;
     // The rows selected in the list at this moment, ascending.
     virtual LargeVector<std::size_t> selectedRows() = 0;
+    // Makes these rows (ascending) the selection; the first becomes the current
+    // row and is scrolled into view.
+    virtual void selectRows(std::span<const std::size_t> rows) = 0;
+    virtual void showCaption(const std::string& caption) = 0;
+    // Some key's status changed (bound, refused): the key-help labels show it.
+    virtual void keyStatusChanged() = 0;
 
     // Called now and then while a long load or save runs: shows the report and
     // lets the events that wait run (global keys among them). Returning false

@@ -39,6 +39,10 @@ public:
     std::optional<std::string> chooseSavePath(const texts::SaveDialogSettings&) override {
         return std::nullopt;
     }
+    std::string chooseImportPath(const texts::OpenDialogSettings&) override { return {}; }
+    void selectRows(std::span<const std::size_t>) override {}
+    void showCaption(const std::string&) override {}
+    void keyStatusChanged() override {}
     void showNotice(const texts::Notice& notice) override {
         std::fprintf(stderr, "notice: %s\n", notice.text.c_str());
     }

@@ -32,6 +32,7 @@ public:
     std::optional<std::string> chooseSavePath(QWidget*, const texts::SaveDialogSettings&) override {
         return std::nullopt;
     }
+    std::string chooseImportPath(QWidget*, const texts::OpenDialogSettings&) override { return {}; }
     void showNotice(QWidget*, const texts::Notice&) override {}
 };
 

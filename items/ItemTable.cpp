@@ -215,6 +215,12 @@ void ItemTable::writePattern(std::size_t row, std::uint8_t pattern) {
     marks_[row] = static_cast<std::uint8_t>((marks_[row] & ~kMarkMask) | pattern);
 }
 
+void ItemTable::setMarkBits(std::size_t row, std::uint8_t bits) {
+    if (row < rows_.size()) {
+        writePattern(row, static_cast<std::uint8_t>(bits & kMarkMask));
+    }
+}
+
 void ItemTable::applyLevel(MarkLevel level, MarkScope scope,
                            std::span<const std::size_t> selectedRows) {
     const std::uint8_t pattern = markPattern(level);

@@ -89,6 +89,12 @@ public:
     // Bit k: mark column 2 + k is not empty.
     std::uint8_t markBits(std::size_t row) const { return marks_[row] & kMarkMask; }
 
+    // Writes four mark cells at once: bit k set gives "√" in column 2 + k, clear
+    // gives the empty text, whatever pattern the bits make.
+    void setMarkBits(std::size_t row, std::uint8_t bits);
+    // Whether some cell of the row holds a text kept aside (see above).
+    bool hasCustomCells(std::size_t row) const { return (marks_[row] & kHasCustomCell) != 0; }
+
     // Writes the level's pattern into every visited row's four mark cells; rows
     // outside the table are skipped. Selected visits `selectedRows` in the order
     // given, All every row.

@@ -7,7 +7,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libxcb1-dev libxkbcommon-dev
-          libgtest-dev libbenchmark-dev fonts-wqy-microhei)
+          libgtest-dev libbenchmark-dev fonts-wqy-microhei qt6-translations-l10n)
 windows=(g++-mingw-w64-x86-64-posix googletest python3)
 case "${1:-}" in
     --windows) packages+=("${windows[@]}") ;;

@@ -20,6 +20,9 @@ public:
     // The confirmed full path; nothing on cancel.
     virtual std::optional<std::string> chooseSavePath(
         QWidget* owner, const texts::SaveDialogSettings& settings) = 0;
+    // The open dialog for a best-item file; empty on cancel.
+    virtual std::string chooseImportPath(QWidget* owner,
+                                         const texts::OpenDialogSettings& settings) = 0;
     virtual void showNotice(QWidget* owner, const texts::Notice& notice) = 0;
 };
 

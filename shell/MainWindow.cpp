@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -21,6 +25,7 @@
 #include <algorithm>
 
 #include "shell/Dialogs.h"
+#include "shell/FindWindow.h"
 #include "shell/GlobalKeys.h"
 #include "shell/ItemList.h"
 #include "shell/ItemTableModel.h"
@@ -143,9 +148,30 @@ MainWindow::MainWindow(Dialogs& dialogs, ProgramClock clock, QWidget* parent)
     createControls();
     switchOnSkin();
 
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, &QWidget::close);
+    createShortcuts();
+    setAcceptDrops(true);
+}
+
+void MainWindow::createShortcuts() {
+    auto shortcut = [this](QKeySequence keys, auto action) {
+        auto* made = new QShortcut(keys, this);
+        made->setContext(Qt::WindowShortcut);
+        connect(made, &QShortcut::activated, this, action);
+        return made;
+    };
+    shortcut(QKeySequence(Qt::Key_Escape), [this] { close(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_I), [this] { program_->runImportCommand(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { program_->undo(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { program_->redo(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { program_->redo(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { showFindWindow(); });
+    // A key the desktop refused still acts while this window has the focus.
+    for (int key = 0; key < 9; ++key) {
+        keysInWindow_[static_cast<std::size_t>(key)] = shortcut(
+            QKeySequence(Qt::Key_F1 + key), [this, key] { program_->pressKeyInWindow(key); });
+        keysInWindow_[static_cast<std::size_t>(key)]->setEnabled(false);
+        keysInWindow_[static_cast<std::size_t>(key)]->setAutoRepeat(true);
+    }
 }
 
 MainWindow::~MainWindow() {
@@ -184,6 +210,33 @@ void MainWindow::showEvent(QShowEvent* event) {
     });
 }
 
+void MainWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        program_->retryRefusedKeys();  // a key another program held may be free now
+    }
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    const bool files = !urls.isEmpty() && std::all_of(urls.begin(), urls.end(), [](const QUrl& url) {
+        return url.isLocalFile();
+    });
+    if (files && !program_->isBusy()) {
+        event->acceptProposedAction();
+    }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    std::vector<std::string> paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    }
+    event->acceptProposedAction();
+    // After the drop is over: the source must not wait while the files load.
+    QTimer::singleShot(0, this, [this, paths] { program_->dropFiles(paths); });
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
     closing_ = true;  // a running load stops; closing is never refused
     QWidget::closeEvent(event);
@@ -199,10 +252,12 @@ void MainWindow::createControls() {
         switch (spec.kind) {
             case texts::ControlKind::TransparentLabel: {
                 auto* label = new QLabel(text, parent);
+                label->setTextFormat(Qt::PlainText);
                 label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
                 QPalette palette = label->palette();
                 palette.setColor(QPalette::WindowText, qtColour(*spec.colour));
                 label->setPalette(palette);
+                keyHelpLabels_.emplace_back(label, &spec);
                 widget = label;
                 break;
             }
@@ -255,6 +310,58 @@ void MainWindow::createList() {
     list_ = new QTableView(this);
     list_->setModel(model_);
     setUpItemList(*list_);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list_, &QWidget::customContextMenuRequested, this, &MainWindow::showListMenu);
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), list_);
+    menuKey->setContext(Qt::WidgetShortcut);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        const QModelIndex current = list_->currentIndex();
+        const QRect place = current.isValid() ? list_->visualRect(current) : QRect();
+        showListMenu(place.isValid() ? place.center() : QPoint(8, 8));
+    });
+}
+
+void MainWindow::showListMenu(const QPoint& position) {
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("listMenu"));
+    auto add = [&menu](const std::string& text, QKeySequence keys, bool enabled, auto action) {
+        QAction* entry = menu.addAction(uiText(text));
+        entry->setShortcut(keys);
+        entry->setEnabled(enabled);
+        connect(entry, &QAction::triggered, &menu, action);
+    };
+    const bool idle = !program_->isBusy();
+    add(texts::kImportMenuEntry, QKeySequence(Qt::CTRL | Qt::Key_I), idle,
+        [this] { program_->runImportCommand(); });
+    menu.addSeparator();
+    add(program_->undoMenuEntry(), QKeySequence(Qt::CTRL | Qt::Key_Z),
+        idle && program_->canUndo(), [this] { program_->undo(); });
+    add(program_->redoMenuEntry(), QKeySequence(Qt::CTRL | Qt::Key_Y),
+        idle && program_->canRedo(), [this] { program_->redo(); });
+    menu.addSeparator();
+    add(texts::kFindMenuEntry, QKeySequence(Qt::CTRL | Qt::Key_F), true,
+        [this] { showFindWindow(); });
+    menu.exec(list_->viewport()->mapToGlobal(position));
+}
+
+FindWindow& MainWindow::findWindow() {
+    if (findWindow_ == nullptr) {
+        findWindow_ = new FindWindow(this, *program_, [this]() -> std::optional<std::size_t> {
+            const QModelIndex current = list_->currentIndex();
+            if (!current.isValid()) {
+                return std::nullopt;
+            }
+            return static_cast<std::size_t>(current.row());
+        });
+    }
+    return *findWindow_;
+}
+
+void MainWindow::showFindWindow() {
+    FindWindow& window = findWindow();
+    window.show();
+    window.raise();
+    window.activateWindow();
 }
 
 void MainWindow::switchOnSkin() {
@@ -311,8 +418,68 @@ std::optional<std::string> MainWindow::chooseSavePath(const texts::SaveDialogSet
     return dialogs_.chooseSavePath(this, settings);
 }
 
+std::string MainWindow::chooseImportPath(const texts::OpenDialogSettings& settings) {
+    return dialogs_.chooseImportPath(this, settings);
+}
+
 void MainWindow::showNotice(const texts::Notice& notice) {
     dialogs_.showNotice(this, notice);
+}
+
+void MainWindow::selectRows(std::span<const std::size_t> rows) {
+    // Runs of consecutive rows make one range each.
+    QItemSelection selection;
+    for (std::size_t at = 0; at < rows.size();) {
+        std::size_t end = at + 1;
+        while (end < rows.size() && rows[end] == rows[end - 1] + 1) {
+            ++end;
+        }
+        selection.select(model_->index(static_cast<int>(rows[at]), 0),
+                         model_->index(static_cast<int>(rows[end - 1]), kItemColumnCount - 1));
+        at = end;
+    }
+    list_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (!rows.empty()) {
+        const QModelIndex first = model_->index(static_cast<int>(rows.front()), 0);
+        list_->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+        list_->scrollTo(first);
+        list_->setFocus();  // the selection shows only while the list has the focus
+    }
+}
+
+void MainWindow::showCaption(const std::string& caption) {
+    setWindowTitle(uiText(caption));
+}
+
+void MainWindow::keyStatusChanged() {
+    for (int key = 0; key < 9; ++key) {
+        keysInWindow_[static_cast<std::size_t>(key)]->setEnabled(program_->keyStatus(key) ==
+                                                                 KeyStatus::Refused);
+    }
+    const QColor grey = qtColour(texts::kRefusedKeyColour);
+    for (const auto& [label, spec] : keyHelpLabels_) {
+        QString html;
+        QStringList refused;
+        for (const texts::LabelPiece& piece : texts::keyHelpPieces(spec->text)) {
+            const QString text = uiText(piece.text).toHtmlEscaped();
+            if (piece.key >= 0 && program_->keyStatus(piece.key) == KeyStatus::Refused) {
+                html += QStringLiteral("<span style=\"color:%1\">%2</span>").arg(grey.name(), text);
+                refused << uiText(piece.text);
+            } else {
+                html += text;
+            }
+        }
+        if (refused.isEmpty()) {
+            label->setTextFormat(Qt::PlainText);
+            label->setText(QString::fromUtf8(spec->text));
+            label->setToolTip({});
+        } else {
+            label->setTextFormat(Qt::RichText);
+            label->setText(QStringLiteral("<span style=\"white-space:pre\">%1</span>").arg(html));
+            label->setToolTip(refused.join(QStringLiteral("、")) + QStringLiteral("：") +
+                              uiText(texts::kRefusedKeyTip));
+        }
+    }
 }
 
 void MainWindow::showPath(const std::string& path) {

@@ -3,7 +3,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QWidget>
+#include <array>
 #include <map>
+#include <vector>
 #include <memory>
 
 #include "app/Program.h"
@@ -12,11 +14,13 @@
 class QDialog;
 class QLineEdit;
 class QProgressBar;
+class QShortcut;
 class QTableView;
 
 namespace bestitem {
 
 class Dialogs;
+class FindWindow;
 class GlobalKeys;
 class ItemTableModel;
 
@@ -55,26 +59,39 @@ public:
     // Places the window centred on the primary screen.
     void centreOnScreen();
 
+    // The find window, made on first use.
+    FindWindow& findWindow();
+
 public slots:
     void runLoadCommand();
     void runSaveCommand();
+    void showFindWindow();
+    void showListMenu(const QPoint& position);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     class ForwardingKeys;
 
     void createControls();
     void createList();
+    void createShortcuts();
     void switchOnSkin();
 
     // ProgramWindow
     std::string chooseExportPath() override;
     std::optional<std::string> chooseSavePath(const texts::SaveDialogSettings& settings) override;
+    std::string chooseImportPath(const texts::OpenDialogSettings& settings) override;
     void showNotice(const texts::Notice& notice) override;
     void showPath(const std::string& path) override;
+    void selectRows(std::span<const std::size_t> rows) override;
+    void showCaption(const std::string& caption) override;
+    void keyStatusChanged() override;
     void rowsAppended(std::size_t first, std::size_t count) override;
     void marksChanged(std::size_t first, std::size_t last) override;
     void setColumnWidth(int column, int width) override;
@@ -85,6 +102,9 @@ private:
     std::unique_ptr<ForwardingKeys> forwardingKeys_;
     std::unique_ptr<Program> program_;
     std::map<QString, QWidget*> controls_;
+    std::vector<std::pair<QLabel*, const texts::ControlSpec*>> keyHelpLabels_;
+    std::array<QShortcut*, 9> keysInWindow_{};
+    QPointer<FindWindow> findWindow_;
     ItemTableModel* model_ = nullptr;
     QTableView* list_ = nullptr;
     QLineEdit* pathBox_ = nullptr;

@@ -9,9 +9,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QStringDecoder>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "shell/UiText.h"
 
@@ -49,12 +51,48 @@ public:
         return platformBytes(dialog.selectedFiles().constFirst());
     }
 
+    std::string chooseImportPath(QWidget* owner,
+                                 const texts::OpenDialogSettings& settings) override {
+        QFileDialog dialog(owner, uiText(settings.caption));
+        dialog.setObjectName(QStringLiteral("importDialog"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilter(uiText(settings.filterDescription) + " (" +
+                             uiText(settings.filterPattern) + ")");
+        dialog.setWindowModality(Qt::ApplicationModal);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+            return {};
+        }
+        return platformBytes(dialog.selectedFiles().constFirst());
+    }
+
     void showNotice(QWidget* owner, const texts::Notice& notice) override {
         const bool information = notice.kind == texts::NoticeKind::Information;
+        QString text = uiText(notice.text);
+        if (!notice.gbkNames.empty()) {
+            // Names are GBK bytes: decoded here, for display only.
+            const QStringList names = QStringDecoder("GB18030")
+                                          .decode(QByteArray::fromStdString(notice.gbkNames))
+                                          .operator QString()
+                                          .split(QLatin1Char('\n'));
+            const qsizetype shown = std::min<qsizetype>(names.size(),
+                                                        static_cast<qsizetype>(notice.namesShown));
+            text += QLatin1Char('\n') + names.mid(0, shown).join(QLatin1Char('\n'));
+            if (shown < names.size()) {
+                text += QStringLiteral("\n……");
+            }
+        }
         // The success box has no owner, as the platform's task-modal box.
         QMessageBox box(information ? QMessageBox::Information : QMessageBox::Critical,
-                        uiText(notice.title), uiText(notice.text), QMessageBox::Ok,
+                        uiText(notice.title), text, QMessageBox::Ok,
                         information ? nullptr : owner);
+        box.setObjectName(QStringLiteral("notice"));
+        if (!notice.gbkNames.empty()) {
+            box.setDetailedText(uiText(notice.namesHeading) + QLatin1Char('\n') +
+                                QStringDecoder("GB18030").decode(
+                                    QByteArray::fromStdString(notice.gbkNames)));
+        }
         box.setWindowModality(Qt::ApplicationModal);
         box.exec();
     }

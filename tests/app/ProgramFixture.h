@@ -19,6 +19,7 @@ namespace bestitem::testing {
 class FakeWindow : public ProgramWindow {
 public:
     std::deque<std::string> exportPaths;
+    std::deque<std::string> importPaths;
     std::deque<std::optional<std::string>> savePaths;
     std::vector<texts::SaveDialogSettings> saveSettingsSeen;
     std::vector<texts::Notice> notices;
@@ -27,6 +28,8 @@ public:
     std::vector<std::pair<std::size_t, std::size_t>> changed;
     std::map<int, int> columnWidths;
     LargeVector<std::size_t> selection;
+    std::string caption;
+    int keyStatusChanges = 0;
     std::vector<BusyReport> busyReports;
     int busyEnded = 0;
     int exportChoosersShown = 0;
@@ -57,6 +60,14 @@ public:
         savePaths.pop_front();
         return path;
     }
+    std::string chooseImportPath(const texts::OpenDialogSettings&) override {
+        if (importPaths.empty()) {
+            return {};
+        }
+        std::string path = importPaths.front();
+        importPaths.pop_front();
+        return path;
+    }
     void showNotice(const texts::Notice& notice) override {
         notices.push_back(notice);
         if (whileNoticeShown) {
@@ -72,6 +83,11 @@ public:
     }
     void setColumnWidth(int column, int width) override { columnWidths[column] = width; }
     LargeVector<std::size_t> selectedRows() override { return selection; }
+    void selectRows(std::span<const std::size_t> rows) override {
+        selection.assign(rows.begin(), rows.end());
+    }
+    void showCaption(const std::string& text) override { caption = text; }
+    void keyStatusChanged() override { ++keyStatusChanges; }
     bool showBusy(const BusyReport& report) override {
         busyReports.push_back(report);
         return whileBusy ? whileBusy(report) : true;
@@ -117,6 +133,14 @@ protected:
         writeBytes(path, bytes);
         window.exportPaths.push_back(path);
         program.runLoadCommand();
+    }
+
+    // Imports a best-item file holding `bytes` through the import command.
+    void import(const std::string& bytes) {
+        const std::string path = dir.file("import" + std::to_string(++files) + ".ini");
+        writeBytes(path, bytes);
+        window.importPaths.push_back(path);
+        program.runImportCommand();
     }
 
     // Saves through the save command to a file of the test's folder; its bytes.

@@ -22,6 +22,7 @@ namespace bestitem::testing {
 class ScriptedDialogs : public Dialogs {
 public:
     std::deque<std::string> exportPaths;
+    std::deque<std::string> importPaths;
     std::deque<std::optional<std::string>> savePaths;
     std::vector<texts::SaveDialogSettings> saveSettingsSeen;
     std::vector<texts::Notice> notices;
@@ -42,6 +43,14 @@ public:
         }
         std::optional<std::string> path = savePaths.front();
         savePaths.pop_front();
+        return path;
+    }
+    std::string chooseImportPath(QWidget*, const texts::OpenDialogSettings&) override {
+        if (importPaths.empty()) {
+            return {};
+        }
+        std::string path = importPaths.front();
+        importPaths.pop_front();
         return path;
     }
     void showNotice(QWidget*, const texts::Notice& notice) override { notices.push_back(notice); }

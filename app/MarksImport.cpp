@@ -1,0 +1,111 @@
+#include "app/MarksImport.h"
+
+#include <algorithm>
+
+#include "app/NameIndex.h"
+#include "formats/BestItemReader.h"
+
+namespace bestitem {
+namespace {
+
+void countUnreadable(ImportResult& result, std::size_t lineNumber) {
+    ++result.linesUnreadable;
+    if (result.firstUnreadableLines.size() < ImportPlan::kUnreadableLinesKept) {
+        result.firstUnreadableLines.push_back(lineNumber);
+    }
+}
+
+}  // namespace
+
+ImportPlan ImportPlan::match(const ItemTable& table, TextView text) {
+    ImportPlan plan;
+    const std::size_t rows = table.rowCount();
+    plan.flagsByRow_.assign(rows, kNoFlags);
+    plan.touched_ = {rows, 0};
+    {
+        const NameIndex index(table);
+        BestItemLines lines(text);
+        for (BestItemLine line; lines.next(line);) {
+            if (line.kind == BestItemLineKind::Version) {
+                continue;
+            }
+            if (line.kind == BestItemLineKind::Unreadable) {
+                countUnreadable(plan.result_, lines.lineNumber());
+                continue;
+            }
+            std::uint32_t row = index.firstRow(line.name);
+            if (row == NameIndex::kNone) {
+                ++plan.result_.linesNotInList;
+                plan.result_.namesNotInList.append(line.name).push_back('\n');
+                continue;
+            }
+            ++plan.result_.linesApplied;
+            // Later lines overwrite earlier ones: the last line of a name holds.
+            for (; row != NameIndex::kNone; row = index.nextRow(row)) {
+                plan.flagsByRow_[row - 1] = line.flags;
+                plan.touched_.first = std::min<std::size_t>(plan.touched_.first, row - 1);
+                plan.touched_.end = std::max<std::size_t>(plan.touched_.end, row);
+            }
+        }
+    }
+    for (std::size_t row = 0; row < rows; ++row) {
+        if (plan.flagsByRow_[row] == kNoFlags) {
+            plan.result_.rowsNotInFile.push_back(row);
+        } else {
+            ++plan.result_.rowsMarked;
+        }
+    }
+    if (!plan.result_.namesNotInList.empty()) {
+        plan.result_.namesNotInList.pop_back();
+    }
+    if (plan.touched_.first >= plan.touched_.end) {
+        plan.touched_ = {};
+    }
+    return plan;
+}
+
+RowSpan ImportPlan::apply(ItemTable& table) const {
+    for (std::size_t row = touched_.first; row < touched_.end; ++row) {
+        if (flagsByRow_[row] != kNoFlags) {
+            table.setMarkBits(row, flagsByRow_[row]);
+        }
+    }
+    return touched_;
+}
+
+ImportResult appendImportRows(ItemTable& table, TextView text, std::size_t rowLimit) {
+    ImportResult result;
+    const std::size_t first = table.rowCount();
+    {
+        const auto lineFeeds = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+        table.reserve(first + std::min(lineFeeds + 1, rowLimit), 0);
+        ItemTable::SliceBatch batch(table, text);
+        BestItemLines lines(text);
+        std::size_t number = 0;
+        for (BestItemLine line; lines.next(line);) {
+            if (line.kind == BestItemLineKind::Entry) {
+                if (number == rowLimit) {
+                    throw std::length_error("more entries than the table may hold");
+                }
+                batch.append(static_cast<std::uint32_t>(++number), line.name);
+                ++result.linesApplied;
+            } else if (line.kind == BestItemLineKind::Unreadable) {
+                countUnreadable(result, lines.lineNumber());
+            }
+        }
+        batch.finish();
+    }
+    // The flags once more, now that the rows exist.
+    BestItemLines lines(text);
+    std::size_t row = first;
+    for (BestItemLine line; lines.next(line);) {
+        if (line.kind == BestItemLineKind::Entry) {
+            table.setMarkBits(row++, line.flags);
+        }
+    }
+    result.rowsAppended = row - first;
+    result.rowsMarked = result.rowsAppended;
+    return result;
+}
+
+}  // namespace bestitem

@@ -1,0 +1,143 @@
+#include "app/NameMatcher.h"
+
+namespace bestitem {
+namespace {
+
+bool isHigh(char byte) {
+    return static_cast<unsigned char>(byte) >= 0x80;
+}
+
+char folded(char byte) {
+    return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
+}
+
+// The length of the character at `at`: two bytes from a high byte, unless the
+// name ends there.
+std::size_t characterLength(std::string_view text, std::size_t at) {
+    return isHigh(text[at]) && at + 1 < text.size() ? 2 : 1;
+}
+
+}  // namespace
+
+NameMatcher::NameMatcher(std::string_view gbkPattern) {
+    Segment segment;
+    for (std::size_t at = 0; at < gbkPattern.size();) {
+        const std::size_t length = characterLength(gbkPattern, at);
+        trailingStar_ = length == 1 && gbkPattern[at] == '*';
+        if (trailingStar_) {
+            wildcards_ = true;
+            leadingStar_ = leadingStar_ || at == 0;
+            segments_.push_back(std::move(segment));
+            segment.clear();
+        } else {
+            Character character{{folded(gbkPattern[at]), length == 2 ? gbkPattern[at + 1] : '\0'},
+                                static_cast<std::uint8_t>(length)};
+            if (length == 1 && gbkPattern[at] == '?') {
+                wildcards_ = true;
+                character.length = 0;
+            }
+            characters_.push_back(character);
+            segment.push_back(character);
+        }
+        at += length;
+    }
+    segments_.push_back(std::move(segment));
+    if (wildcards_) {
+        characters_.push_back(Character{{'*', 0}, 1});  // a pattern of stars is not empty
+    }
+}
+
+bool NameMatcher::matches(std::string_view gbkName) const {
+    if (characters_.empty()) {
+        return false;
+    }
+    return wildcards_ ? matchesWildcards(gbkName) : containsAnywhere(gbkName);
+}
+
+namespace {
+
+// Whether `segment` matches the characters of `name` from `at`; on a match,
+// `end` is the byte behind the last matched character.
+template <class Segment>
+bool matchesAt(const Segment& segment, std::string_view name, std::size_t at, std::size_t& end) {
+    for (const auto& character : segment) {
+        if (at >= name.size()) {
+            return false;
+        }
+        const std::size_t length = characterLength(name, at);
+        if (character.length != 0) {
+            if (character.length != length) {
+                return false;
+            }
+            if (length == 1 ? folded(name[at]) != character.bytes[0]
+                            : name[at] != character.bytes[0] || name[at + 1] != character.bytes[1]) {
+                return false;
+            }
+        }
+        at += length;
+    }
+    end = at;
+    return true;
+}
+
+}  // namespace
+
+bool NameMatcher::containsAnywhere(std::string_view name) const {
+    std::size_t end = 0;
+    for (std::size_t at = 0; at < name.size(); at += characterLength(name, at)) {
+        if (matchesAt(characters_, name, at, end)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The segments between the stars, each at its leftmost place after the one
+// before: a star can take any characters, so the leftmost place never loses a
+// match, and no place is tried twice.
+bool NameMatcher::matchesWildcards(std::string_view name) const {
+    std::size_t at = 0;
+    std::size_t end = 0;
+    const std::size_t last = segments_.size() - 1;
+    for (std::size_t index = 0; index <= last; ++index) {
+        const Segment& segment = segments_[index];
+        const bool anchoredStart = index == 0 && !leadingStar_;
+        const bool anchoredEnd = index == last && !trailingStar_;
+        if (anchoredStart) {
+            if (!matchesAt(segment, name, at, end)) {
+                return false;
+            }
+            at = end;
+            if (anchoredEnd) {
+                return at == name.size();
+            }
+            continue;
+        }
+        if (anchoredEnd) {
+            // The last segment sits at the end: the first place from `at` whose
+            // match ends exactly there.
+            for (std::size_t from = at; from <= name.size(); from += from < name.size()
+                                                                      ? characterLength(name, from)
+                                                                      : 1) {
+                if (matchesAt(segment, name, from, end) && end == name.size()) {
+                    return true;
+                }
+            }
+            return false;
+        }
+        bool found = segment.empty();
+        for (std::size_t from = at; !found && from < name.size();
+             from += characterLength(name, from)) {
+            if (matchesAt(segment, name, from, end)) {
+                found = true;
+                at = end;
+            }
+        }
+        if (!found) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace bestitem

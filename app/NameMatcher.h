@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bestitem {
+
+// Whether an item's name matches what the user searches for. Both are GBK
+// bytes, taken as characters the way the code page has them: one byte below
+// 0x80, or two bytes from a byte of 0x80 or above. Without wildcards the
+// pattern is looked for anywhere in the name; with "*" (any characters) or "?"
+// (one character) the pattern must match the whole name. Latin letters match
+// without regard to case. An empty pattern matches nothing. Time per name is
+// linear in the name's length for a given pattern: no backtracking.
+class NameMatcher {
+public:
+    explicit NameMatcher(std::string_view gbkPattern);
+
+    bool matches(std::string_view gbkName) const;
+    bool isEmpty() const { return characters_.empty(); }
+
+private:
+    struct Character {
+        char bytes[2];
+        std::uint8_t length;  // 0: "?"
+    };
+    using Segment = std::vector<Character>;
+
+    bool containsAnywhere(std::string_view name) const;
+    bool matchesWildcards(std::string_view name) const;
+
+    std::vector<Character> characters_;  // without wildcards
+    std::vector<Segment> segments_;      // between the "*", with wildcards
+    bool wildcards_ = false;
+    bool leadingStar_ = false;
+    bool trailingStar_ = false;
+};
+
+}  // namespace bestitem

@@ -1,0 +1,76 @@
+#include "formats/BestItemReader.h"
+
+#include <cstring>
+
+namespace bestitem {
+namespace {
+
+constexpr TextView kVersionPrefix = "Version=";
+
+bool allDigits(TextView text) {
+    if (text.empty()) {
+        return false;
+    }
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// "d,d,d,d" with every d "0" or "1".
+bool parseFlags(TextView text, std::uint8_t& flags) {
+    if (text.size() != 7) {
+        return false;
+    }
+    flags = 0;
+    for (int k = 0; k < 4; ++k) {
+        const char digit = text[static_cast<std::size_t>(2 * k)];
+        if (digit != '0' && digit != '1') {
+            return false;
+        }
+        if (k < 3 && text[static_cast<std::size_t>(2 * k + 1)] != ',') {
+            return false;
+        }
+        flags |= static_cast<std::uint8_t>((digit - '0') << k);
+    }
+    return true;
+}
+
+}  // namespace
+
+BestItemLine parseBestItemLine(TextView line, bool first) {
+    BestItemLine parsed;
+    if (first && line.substr(0, kVersionPrefix.size()) == kVersionPrefix &&
+        allDigits(line.substr(kVersionPrefix.size()))) {
+        parsed.kind = BestItemLineKind::Version;
+        return parsed;
+    }
+    const std::size_t equals = line.rfind('=');
+    if (equals == TextView::npos || !parseFlags(line.substr(equals + 1), parsed.flags)) {
+        return parsed;
+    }
+    parsed.kind = BestItemLineKind::Entry;
+    parsed.name = line.substr(0, equals);
+    return parsed;
+}
+
+bool BestItemLines::next(BestItemLine& line) {
+    if (position_ >= text_.size()) {
+        return false;
+    }
+    const char* start = text_.data() + position_;
+    const std::size_t rest = text_.size() - position_;
+    const void* lineFeed = std::memchr(start, '\n', rest);
+    std::size_t length = lineFeed == nullptr ? rest : static_cast<const char*>(lineFeed) - start;
+    position_ += lineFeed == nullptr ? rest : length + 1;
+    if (length > 0 && start[length - 1] == '\r') {
+        --length;
+    }
+    ++lineNumber_;
+    line = parseBestItemLine(TextView(start, length), lineNumber_ == 1);
+    return true;
+}
+
+}  // namespace bestitem

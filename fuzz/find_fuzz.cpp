@@ -1,0 +1,79 @@
+// The name matcher against a slow reference: characters as the code page has
+// them, a table of every prefix of the pattern against every prefix of the name.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/NameMatcher.h"
+
+using namespace bestitem;
+
+namespace {
+
+std::vector<std::string> characters(const std::string& text) {
+    std::vector<std::string> out;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length =
+            static_cast<unsigned char>(text[at]) >= 0x80 && at + 1 < text.size() ? 2 : 1;
+        out.push_back(text.substr(at, length));
+        at += length;
+    }
+    return out;
+}
+
+std::string folded(std::string character) {
+    if (character.size() == 1 && character[0] >= 'A' && character[0] <= 'Z') {
+        character[0] = static_cast<char>(character[0] - 'A' + 'a');
+    }
+    return character;
+}
+
+bool wholeMatch(const std::vector<std::string>& pattern, const std::vector<std::string>& name) {
+    // matched[i][j]: the first i pattern characters match the first j name characters.
+    std::vector<std::vector<bool>> matched(pattern.size() + 1,
+                                           std::vector<bool>(name.size() + 1, false));
+    matched[0][0] = true;
+    for (std::size_t i = 1; i <= pattern.size(); ++i) {
+        const std::string& p = pattern[i - 1];
+        for (std::size_t j = 0; j <= name.size(); ++j) {
+            if (p == "*") {
+                matched[i][j] = matched[i - 1][j] || (j > 0 && matched[i][j - 1]);
+            } else if (j > 0) {
+                matched[i][j] = matched[i - 1][j - 1] &&
+                                (p == "?" || folded(p) == folded(name[j - 1]));
+            }
+        }
+    }
+    return matched[pattern.size()][name.size()];
+}
+
+bool reference(const std::string& patternText, const std::string& nameText) {
+    std::vector<std::string> pattern = characters(patternText);
+    const std::vector<std::string> name = characters(nameText);
+    if (pattern.empty()) {
+        return false;
+    }
+    bool wildcards = false;
+    for (const std::string& character : pattern) {
+        wildcards = wildcards || character == "*" || character == "?";
+    }
+    if (!wildcards) {
+        pattern.insert(pattern.begin(), "*");
+        pattern.push_back("*");
+    }
+    return wholeMatch(pattern, name);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider input(data, size);
+    const std::string pattern = input.ConsumeRandomLengthString(12);
+    const std::string name = input.ConsumeRemainingBytesAsString();
+    if (NameMatcher(pattern).matches(name) != reference(pattern, name)) {
+        std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,60 @@
+#include "shell/FindWindow.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringEncoder>
+
+#include "app/Program.h"
+#include "shell/UiText.h"
+
+namespace bestitem {
+
+FindWindow::FindWindow(QWidget* owner, Program& program,
+                       std::function<std::optional<std::size_t>()> currentRow)
+    : QDialog(owner, Qt::Tool), program_(program), currentRow_(std::move(currentRow)) {
+    setObjectName(QStringLiteral("FindWindow"));
+    setWindowTitle(uiText(texts::kFindTitle));
+    setModal(false);
+
+    field_ = new QLineEdit(this);
+    field_->setObjectName(QStringLiteral("findField"));
+    field_->setToolTip(uiText(texts::kFindHint));
+    auto* next = new QPushButton(uiText(texts::kFindNextButton), this);
+    next->setObjectName(QStringLiteral("findNext"));
+    next->setDefault(true);
+    auto* all = new QPushButton(uiText(texts::kFindAllButton), this);
+    all->setObjectName(QStringLiteral("findAll"));
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("findStatus"));
+    connect(next, &QPushButton::clicked, this, &FindWindow::findNext);
+    connect(all, &QPushButton::clicked, this, &FindWindow::selectAll);
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(new QLabel(uiText(texts::kFindLabel), this), 0, 0);
+    layout->addWidget(field_, 0, 1);
+    layout->addWidget(next, 0, 2);
+    layout->addWidget(status_, 1, 0, 1, 2);
+    layout->addWidget(all, 1, 2);
+    field_->setFocus();
+}
+
+std::string FindWindow::pattern() const {
+    // The pattern meets the names as GBK bytes, as the table keeps them.
+    QStringEncoder encoder("GB18030");
+    const QByteArray bytes = encoder.encode(field_->text());
+    return bytes.toStdString();
+}
+
+void FindWindow::findNext() {
+    const std::optional<std::size_t> found = program_.findNext(pattern(), currentRow_());
+    status_->setText(found ? QString() : uiText(texts::kNotFoundText));
+}
+
+void FindWindow::selectAll() {
+    const std::size_t count = program_.selectMatching(pattern());
+    status_->setText(uiText(count > 0 ? texts::foundText(count) : texts::kNotFoundText));
+}
+
+}  // namespace bestitem

@@ -1,0 +1,75 @@
+// Finding items by name.
+#include <gtest/gtest.h>
+
+#include "app/NameMatcher.h"
+#include "tests/app/ProgramFixture.h"
+
+namespace bestitem::testing {
+namespace {
+
+struct MatchCase {
+    const char* pattern;
+    const char* name;
+    bool matches;
+};
+
+TEST(NameMatcher, Table) {
+    const MatchCase cases[] = {
+        {"ord", "Sword", true},  // a substring
+        {"SWORD", "Sword", true},  // Latin letters without regard to case
+        {"sw", "Longsword", true},
+        {"shield", "Sword", false},
+        {"\xB3\xA4", "\xB3\xA4\xBD\xA3", true},          // 长 in 长剑
+        {"\xBD\xA3", "\xB3\xA4\xBD\xA3", true},          // 剑
+        {"\xA4\xBD", "\xB3\xA4\xBD\xA3", false},         // not across two characters
+        {"a", "\xB3" "a", false},                         // "a" only as the second byte of a pair
+        {"\xC1\xE1", "\xC1\xC1\xE1", false},             // no step into the middle of a pair
+        {"", "Sword", false},  // an empty pattern matches nothing
+        {"", "", false},
+        {"S*d", "Sword", true},  // with wildcards, the whole name
+        {"S*", "Sword", true},
+        {"*d", "Sword", true},
+        {"*or*", "Sword", true},
+        {"Sw?rd", "Sword", true},
+        {"Sw?rd", "Swoord", false},
+        {"S*o", "Sword", false},
+        {"*", "", true},
+        {"*", "anything", true},
+        {"?", "\xB3\xA4", true},  // "?" is one character, one or two bytes
+        {"??", "\xB3\xA4", false},
+        {"\xB3\xA4*", "\xB3\xA4\xBD\xA3", true},
+        {"*\xBD\xA3", "\xB3\xA4\xBD\xA3", true},
+        {"*\xA4*", "\xB3\xA4\xBD\xA3", false},
+        {"*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
+        {"*a*a*a*a*b", "aaaaaaaaaaaaaaab", true},
+        {"a*b*a", "ab", false},
+        {"a*b*a", "aba", true},
+    };
+    for (const MatchCase& c : cases) {
+        EXPECT_EQ(NameMatcher(c.pattern).matches(c.name), c.matches)
+            << "'" << c.pattern << "' in '" << c.name << "'";
+    }
+}
+
+using FindTest = ProgramTest;
+
+TEST_F(FindTest, FindNextWrapsAndSelectMatchingSelectsEveryMatch) {
+    load("1;Sword;x\r\n2;Shield;x\r\n3;Longsword;x\r\n4;\xB3\xA4\xBD\xA3;x");
+    EXPECT_EQ(program.findNext("sword", std::nullopt), 0u);
+    EXPECT_EQ(window.selection, (LargeVector<std::size_t>{0}));
+    EXPECT_EQ(program.findNext("sword", 0), 2u);
+    EXPECT_EQ(program.findNext("sword", 2), 0u);  // wraps
+    EXPECT_EQ(program.findNext("axe", 0), std::nullopt);
+    EXPECT_EQ(window.selection, (LargeVector<std::size_t>{0}));  // unchanged
+
+    EXPECT_EQ(program.selectMatching("S*"), 2u);
+    EXPECT_EQ(window.selection, (LargeVector<std::size_t>{0, 1}));
+    EXPECT_EQ(program.selectMatching("\xBD\xA3"), 1u);
+    EXPECT_EQ(window.selection, (LargeVector<std::size_t>{3}));
+    pressKey(0);  // F1 on what was found
+    EXPECT_EQ(allMarks(), "0000 0000 0000 1111");
+    EXPECT_EQ(program.selectMatching(""), 0u);
+}
+
+}  // namespace
+}  // namespace bestitem::testing
