@@ -87,8 +87,8 @@ Notice importReportNotice(const ImportResult& result) {
         text += "文件中有 " + groupedNumber(result.linesNotInList) + " 个名称不在列表中";
         text += result.linesNotInList > 0 ? "（见下）。\r\n" : "。\r\n";
         text += "列表中有 " + groupedNumber(result.rowsNotInFile.size()) + " 个物品不在文件中";
-        text += !result.rowsNotInFile.empty() ? "，已将它们选中，可直接按 F1～F4 设置。\r\n"
-                                              : "。\r\n";
+        text +=
+            !result.rowsNotInFile.empty() ? "，已将它们选中，可直接按 F1～F4 设置。\r\n" : "。\r\n";
     }
     text += "文件中有 " + groupedNumber(result.linesUnreadable) + " 行无法识别";
     if (result.linesUnreadable > 0) {
@@ -125,7 +125,11 @@ Notice importTooLargeNotice(const std::string& path) {
 }
 
 std::string keyStepLabel(int key) {
-    return "F" + std::to_string(key + 1) + " " + kKeyCaptionWords[static_cast<std::size_t>(key)];
+    std::string label = "F";
+    label += std::to_string(key + 1);
+    label += ' ';
+    label += kKeyCaptionWords[static_cast<std::size_t>(key)];
+    return label;
 }
 
 std::string undoMenuEntry(const std::string* stepLabel) {
@@ -169,7 +173,8 @@ std::vector<LabelPiece> keyHelpPieces(const std::string& labelText) {
         if (keyEnd == std::string::npos) {
             keyEnd = labelText.size();
         }
-        pieces.push_back({labelText.substr(keyStart, keyEnd - keyStart), labelText[keyStart + 1] - '1'});
+        pieces.push_back(
+            {labelText.substr(keyStart, keyEnd - keyStart), labelText[keyStart + 1] - '1'});
         position = keyEnd;
     }
     return pieces;

@@ -117,8 +117,8 @@ inline constexpr Rgb kFlagPole{90, 60, 30};
 inline constexpr Point kFlagPoleTop{3, 1};
 inline constexpr Point kFlagPoleBottom{3, 14};
 inline constexpr std::array<Point, 5> kFlagCloth = {{{4, 1}, {14, 3}, {12, 5}, {14, 8}, {4, 8}}};
-inline constexpr std::array<Rgb, 5> kFlagColours = {{
-    {60, 120, 220}, {230, 40, 40}, {240, 170, 20}, {40, 170, 60}, {150, 150, 150}}};
+inline constexpr std::array<Rgb, 5> kFlagColours = {
+    {{60, 120, 220}, {230, 40, 40}, {240, 170, 20}, {40, 170, 60}, {150, 150, 150}}};
 
 inline constexpr const char* kExportPrompt =
     "打开从数据库导出的物品DB文件：\r\n注意：导出时以【;】号分隔。";
@@ -166,6 +166,7 @@ inline constexpr OpenDialogSettings kImportDialog = {"导入极品文件标记",
 inline constexpr const char* kImportMenuEntry = "导入极品文件标记…";
 inline constexpr const char* kImportStepLabel = "导入极品文件标记";
 inline constexpr std::size_t kMissingNamesShown = 20;
+inline constexpr const char* kOkButton = "确定";
 Notice importReportNotice(const ImportResult& result);
 Notice importUnreadableNotice(const std::string& path);
 Notice importTooLargeNotice(const std::string& path);

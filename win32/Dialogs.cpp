@@ -1,11 +1,14 @@
 #include "win32/Dialogs.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "formats/win32/WideText.h"
+#include "win32/GbkText.h"
 
 namespace bestitem::win32 {
 
@@ -55,7 +58,126 @@ std::optional<std::string> askSavePath(HWND owner, const texts::SaveDialogSettin
     return narrow(file.data());
 }
 
-void showMessageBox(HWND owner, const texts::Notice& notice) {
+std::string askImportPath(HWND owner, const texts::OpenDialogSettings& settings) {
+    std::vector<wchar_t> file(32768, L'\0');
+    const std::wstring caption = widen(settings.caption);
+    std::wstring filter = widen(settings.filterDescription);
+    filter.push_back(L'\0');
+    filter += widen(settings.filterPattern);
+    filter.push_back(L'\0');
+
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = owner;
+    dialog.lpstrFilter = filter.c_str();
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = static_cast<DWORD>(file.size());
+    dialog.lpstrTitle = caption.c_str();
+    dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    if (!::GetOpenFileNameW(&dialog)) {
+        return {};
+    }
+    return narrow(file.data());
+}
+
+namespace {
+
+constexpr wchar_t kReportClass[] = L"BestItemToolReport";
+
+LRESULT CALLBACK reportProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if ((message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) ||
+        message == WM_CLOSE) {
+        ::DestroyWindow(window);
+        return 0;
+    }
+    return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The notice's text with its first names under it, then all names in a
+// read-only box; modal for the owner, closed by OK, Enter or Esc.
+void showReport(HWND owner, HFONT font, const texts::Notice& notice) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = reportProcedure;
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kReportClass;
+    ::RegisterClassExW(&windowClass);
+
+    std::wstring names = decodeGbk(notice.gbkNames);
+    std::wstring shown;
+    std::size_t lines = 0;
+    std::size_t at = 0;
+    while (at < names.size() && lines < notice.namesShown) {
+        const std::size_t end = std::min(names.find(L'\n', at), names.size());
+        shown += L"\r\n" + names.substr(at, end - at);
+        at = end + 1;
+        ++lines;
+    }
+    if (at < names.size()) {
+        shown += L"\r\n……";
+    }
+    std::wstring all;
+    for (wchar_t c : names) {
+        all += c == L'\n' ? std::wstring(L"\r\n") : std::wstring(1, c);
+    }
+    const std::wstring text = widen(notice.text) + shown;
+
+    constexpr int kWidth = 480;
+    constexpr int kHeight = 560;
+    RECT frame{};
+    ::GetWindowRect(owner, &frame);
+    HWND window = ::CreateWindowExW(WS_EX_DLGMODALFRAME, kReportClass, widen(notice.title).c_str(),
+                                    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
+                                    (frame.left + frame.right - kWidth) / 2,
+                                    std::max(0L, (frame.top + frame.bottom - kHeight) / 2), kWidth,
+                                    kHeight, owner, nullptr, windowClass.hInstance, nullptr);
+    auto child = [&](const wchar_t* kind, const std::wstring& content, DWORD style, int y,
+                     int height, int id, DWORD exStyle = 0) {
+        HWND made = ::CreateWindowExW(exStyle, kind, content.c_str(), WS_CHILD | WS_VISIBLE | style,
+                                      12, y, kWidth - 32, height, window,
+                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                      windowClass.hInstance, nullptr);
+        ::SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        return made;
+    };
+    child(WC_STATICW, text, SS_LEFT | SS_NOPREFIX, 10, 330, 0);
+    child(WC_STATICW, widen(notice.namesHeading), SS_LEFT, 344, 18, 0);
+    child(WC_EDITW, all, WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 364,
+          120, 0, WS_EX_CLIENTEDGE);
+    HWND ok =
+        ::CreateWindowExW(0, WC_BUTTONW, widen(texts::kOkButton).c_str(),
+                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, (kWidth - 90) / 2,
+                          492, 80, 26, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)),
+                          windowClass.hInstance, nullptr);
+    ::SendMessageW(ok, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+
+    ::EnableWindow(owner, FALSE);
+    ::SetFocus(ok);
+    MSG message;
+    while (::IsWindow(window)) {
+        if (::GetMessageW(&message, nullptr, 0, 0) <= 0) {
+            ::PostQuitMessage(static_cast<int>(message.wParam));  // for the main loop
+            break;
+        }
+        if (!::IsDialogMessageW(window, &message)) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        }
+    }
+    ::EnableWindow(owner, TRUE);
+    ::SetActiveWindow(owner);
+}
+
+}  // namespace
+
+void showMessageBox(HWND owner, HFONT font, const texts::Notice& notice) {
+    if (!notice.gbkNames.empty()) {
+        showReport(owner, font, notice);
+        return;
+    }
     const std::wstring text = widen(notice.text);
     const std::wstring title = widen(notice.title);
     if (notice.kind == texts::NoticeKind::Information) {

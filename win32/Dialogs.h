@@ -16,7 +16,12 @@ std::string browseForExport(HWND owner);
 // The common save dialog set up as given: the confirmed full path, or nothing.
 std::optional<std::string> askSavePath(HWND owner, const texts::SaveDialogSettings& settings);
 
+// The common open dialog for a best-item file: the full path, or empty on cancel.
+std::string askImportPath(HWND owner, const texts::OpenDialogSettings& settings);
+
 // A message box; the information box has no owner and is modal for the whole task.
-void showMessageBox(HWND owner, const texts::Notice& notice);
+// A notice that lists names shows them in a window of its own, the first few
+// under the text and all of them in a box the user can copy from.
+void showMessageBox(HWND owner, HFONT font, const texts::Notice& notice);
 
 }  // namespace bestitem::win32

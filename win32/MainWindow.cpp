@@ -1,6 +1,8 @@
 #include "win32/MainWindow.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
+#include <windowsx.h>
 
 #include "formats/win32/WideText.h"
 #include "win32/Dialogs.h"
@@ -113,7 +115,8 @@ void MainWindow::createControls() {
         HWND control = nullptr;
         switch (spec.kind) {
             case texts::ControlKind::TransparentLabel:
-                control = create(0, WC_STATICW, WS_VISIBLE | SS_OWNERDRAW);
+                // Notify: the tooltip of a refused key needs the mouse over the label.
+                control = create(0, WC_STATICW, WS_VISIBLE | SS_OWNERDRAW | SS_NOTIFY);
                 break;
             case texts::ControlKind::PathBox:
                 control = create(WS_EX_STATICEDGE, WC_EDITW,
@@ -149,6 +152,24 @@ void MainWindow::createControls() {
         byName[spec.name] = control;
         ++id;
     }
+
+    tooltips_ =
+        ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                          WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                          CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance_, nullptr);
+    ::SendMessageW(tooltips_, TTM_SETMAXTIPWIDTH, 0, 360);
+    for (const auto& [control, spec] : specs_) {
+        if (spec->kind == texts::ControlKind::TransparentLabel) {
+            TTTOOLINFOW tool{};
+            tool.cbSize = sizeof(tool);
+            tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+            tool.hwnd = window_;
+            tool.uId = reinterpret_cast<UINT_PTR>(control);
+            tool.lpszText = LPSTR_TEXTCALLBACKW;
+            ::SendMessageW(tooltips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        }
+    }
+    ::DragAcceptFiles(window_, TRUE);
 }
 
 bool MainWindow::takeKey(const MSG& message) {
@@ -164,7 +185,116 @@ bool MainWindow::takeKey(const MSG& message) {
         }
         return true;
     }
-    return message.wParam == VK_RETURN;  // no default button: Enter does nothing
+    if (message.wParam == VK_RETURN) {
+        return true;  // no default button: Enter does nothing
+    }
+    if (message.message != WM_KEYDOWN) {
+        return false;
+    }
+    if (message.wParam >= VK_F1 && message.wParam <= VK_F9) {
+        program_.pressKeyInWindow(static_cast<int>(message.wParam - VK_F1));
+        return true;
+    }
+    if ((::GetKeyState(VK_CONTROL) & 0x8000) == 0) {
+        return false;
+    }
+    const bool shift = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    switch (message.wParam) {
+        case 'I':
+            program_.runImportCommand();
+            return true;
+        case 'Z':
+            shift ? program_.redo() : program_.undo();
+            return true;
+        case 'Y':
+            program_.redo();
+            return true;
+        case 'F':
+            showFindWindow();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool MainWindow::takeFindWindowMessage(MSG& message) {
+    return findWindow_ && findWindow_->takeMessage(message);
+}
+
+void MainWindow::showFindWindow() {
+    if (!findWindow_) {
+        findWindow_ = std::make_unique<FindItemsWindow>(
+            window_, font_, program_, [this]() -> std::optional<std::size_t> {
+                const int focused = ListView_GetNextItem(list_->handle(), -1, LVNI_FOCUSED);
+                if (focused < 0) {
+                    return std::nullopt;
+                }
+                return static_cast<std::size_t>(focused);
+            });
+    }
+    findWindow_->show();
+}
+
+void MainWindow::showListMenu(LPARAM where) {
+    enum Entry : UINT { Import = 1, Undo, Redo, Find };
+    HMENU menu = ::CreatePopupMenu();
+    const bool idle = !program_.isBusy();
+    auto add = [menu](UINT id, const std::string& text, const char* keys, bool enabled) {
+        ::AppendMenuW(menu, MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), id,
+                      widen(text + "\t" + keys).c_str());
+    };
+    add(Import, texts::kImportMenuEntry, "Ctrl+I", idle);
+    ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    add(Undo, program_.undoMenuEntry(), "Ctrl+Z", idle && program_.canUndo());
+    add(Redo, program_.redoMenuEntry(), "Ctrl+Y", idle && program_.canRedo());
+    ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    add(Find, texts::kFindMenuEntry, "Ctrl+F", true);
+    POINT at{GET_X_LPARAM(where), GET_Y_LPARAM(where)};
+    if (where == -1) {
+        // From the keyboard (menu key, Shift+F10): at the current row.
+        RECT row{};
+        const int focused = ListView_GetNextItem(list_->handle(), -1, LVNI_FOCUSED);
+        if (focused < 0 || !ListView_GetItemRect(list_->handle(), focused, &row, LVIR_LABEL)) {
+            row = RECT{8, 24, 8, 24};
+        }
+        at = POINT{row.left, row.bottom};
+        ::ClientToScreen(list_->handle(), &at);
+    }
+    testLog("menu");
+    const UINT chosen = static_cast<UINT>(::TrackPopupMenu(
+        menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, at.x, at.y, 0, window_, nullptr));
+    ::DestroyMenu(menu);
+    switch (chosen) {
+        case Import:
+            program_.runImportCommand();
+            break;
+        case Undo:
+            program_.undo();
+            break;
+        case Redo:
+            program_.redo();
+            break;
+        case Find:
+            showFindWindow();
+            break;
+        default:
+            break;
+    }
+}
+
+void MainWindow::takeDroppedFiles(HDROP drop) {
+    std::vector<std::string> paths;
+    const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT index = 0; index < count; ++index) {
+        const UINT length = ::DragQueryFileW(drop, index, nullptr, 0);
+        std::wstring path(length + 1, L'\0');
+        ::DragQueryFileW(drop, index, path.data(), length + 1);
+        path.resize(length);
+        paths.push_back(narrow(path));
+    }
+    ::DragFinish(drop);
+    testLog("dropped " + std::to_string(paths.size()));
+    program_.dropFiles(paths);
 }
 
 LRESULT CALLBACK MainWindow::windowProcedure(HWND window, UINT message, WPARAM wParam,
@@ -249,11 +379,33 @@ void MainWindow::drawLabel(const DRAWITEMSTRUCT& item) {
     ::FillRect(item.hDC, &area, ::GetSysColorBrush(COLOR_BTNFACE));
     HGDIOBJ oldFont = ::SelectObject(item.hDC, font_);
     ::SetBkMode(item.hDC, TRANSPARENT);
-    ::SetTextColor(item.hDC, colourOf(*spec.colour));
-    const std::wstring text = widen(spec.text);
-    ::DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &area,
-                DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    // Piece by piece: the words of a key another program holds are grey.
+    for (const texts::LabelPiece& piece : texts::keyHelpPieces(spec.text)) {
+        const bool refused = piece.key >= 0 && program_.keyStatus(piece.key) == KeyStatus::Refused;
+        ::SetTextColor(item.hDC, colourOf(refused ? texts::kRefusedKeyColour : *spec.colour));
+        const std::wstring text = widen(piece.text);
+        RECT measured = area;
+        ::DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &measured,
+                    DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+        ::DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &area,
+                    DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        area.left += measured.right - measured.left;
+    }
     ::SelectObject(item.hDC, oldFont);
+}
+
+std::string MainWindow::refusedKeysTip(HWND label) const {
+    const auto found = specs_.find(label);
+    if (found == specs_.end()) {
+        return {};
+    }
+    std::string keys;
+    for (const texts::LabelPiece& piece : texts::keyHelpPieces(found->second->text)) {
+        if (piece.key >= 0 && program_.keyStatus(piece.key) == KeyStatus::Refused) {
+            keys += (keys.empty() ? "" : "、") + piece.text;
+        }
+    }
+    return keys.empty() ? std::string() : keys + "：" + texts::kRefusedKeyTip;
 }
 
 LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -272,12 +424,33 @@ LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             break;
         case WM_NOTIFY: {
+            const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
+            if (header.hwndFrom == tooltips_ && header.code == TTN_GETDISPINFOW) {
+                auto& tip = *reinterpret_cast<NMTTDISPINFOW*>(lParam);
+                tipText_ = widen(refusedKeysTip(reinterpret_cast<HWND>(header.idFrom)));
+                tip.lpszText = tipText_.data();
+                return 0;
+            }
             LRESULT result = 0;
-            if (list_ && list_->onNotify(*reinterpret_cast<const NMHDR*>(lParam), result)) {
+            if (list_ && list_->onNotify(header, result)) {
                 return result;
             }
             break;
         }
+        case WM_CONTEXTMENU:
+            if (list_ && reinterpret_cast<HWND>(wParam) == list_->handle()) {
+                showListMenu(lParam);
+                return 0;
+            }
+            break;
+        case WM_DROPFILES:
+            takeDroppedFiles(reinterpret_cast<HDROP>(wParam));
+            return 0;
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) != WA_INACTIVE) {
+                program_.retryRefusedKeys();  // a key another program held may be free now
+            }
+            break;
         case WM_DRAWITEM:
             drawLabel(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
             return TRUE;
@@ -327,10 +500,40 @@ std::optional<std::string> MainWindow::chooseSavePath(const texts::SaveDialogSet
     return askSavePath(window_, settings);
 }
 
+std::string MainWindow::chooseImportPath(const texts::OpenDialogSettings& settings) {
+    return askImportPath(window_, settings);
+}
+
 void MainWindow::showNotice(const texts::Notice& notice) {
     testLog("notice " + notice.title);
     if (!closing_) {
-        showMessageBox(window_, notice);
+        showMessageBox(window_, font_, notice);
+    }
+}
+
+void MainWindow::selectRows(std::span<const std::size_t> rows) {
+    list_->selectRows(rows);
+    if (!rows.empty()) {
+        ::SetFocus(list_->handle());  // the selection shows only while the list has the focus
+    }
+    testLog("selected " + std::to_string(rows.size()));
+}
+
+void MainWindow::showCaption(const std::string& caption) {
+    ::SetWindowTextW(window_, widen(caption).c_str());
+    testLog("caption " + caption);
+}
+
+void MainWindow::keyStatusChanged() {
+    std::string refused;
+    for (int key = 0; key < 9; ++key) {
+        refused += program_.keyStatus(key) == KeyStatus::Refused ? '1' : '0';
+    }
+    testLog("refused keys " + refused);
+    for (const auto& [control, spec] : specs_) {
+        if (spec->kind == texts::ControlKind::TransparentLabel) {
+            ::InvalidateRect(control, nullptr, TRUE);
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <map>
 #include <memory>
@@ -8,6 +10,7 @@
 
 #include "app/Program.h"
 #include "app/ProgramWindow.h"
+#include "win32/FindItemsWindow.h"
 #include "win32/ItemListView.h"
 
 namespace bestitem::win32 {
@@ -28,8 +31,11 @@ public:
     void show(int how);
 
     // Keys the window takes before the dialog manager sees them: Esc closes,
-    // Enter does nothing. True when the message was taken.
+    // Enter does nothing, the Ctrl shortcuts, and F1-F9 that the desktop refused.
+    // True when the message was taken.
     bool takeKey(const MSG& message);
+    // The find window's keys, while it shows.
+    bool takeFindWindowMessage(MSG& message);
 
 private:
     static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam,
@@ -41,12 +47,20 @@ private:
     void createControls();
     void paintGroupBox(HWND box);
     void drawLabel(const DRAWITEMSTRUCT& item);
+    void showListMenu(LPARAM where);
+    void showFindWindow();
+    void takeDroppedFiles(HDROP drop);
+    std::string refusedKeysTip(HWND label) const;
 
     // ProgramWindow
     std::string chooseExportPath() override;
     std::optional<std::string> chooseSavePath(const texts::SaveDialogSettings& settings) override;
+    std::string chooseImportPath(const texts::OpenDialogSettings& settings) override;
     void showNotice(const texts::Notice& notice) override;
     void showPath(const std::string& path) override;
+    void selectRows(std::span<const std::size_t> rows) override;
+    void showCaption(const std::string& caption) override;
+    void keyStatusChanged() override;
     void rowsAppended(std::size_t first, std::size_t count) override;
     void marksChanged(std::size_t first, std::size_t last) override;
     void setColumnWidth(int column, int width) override;
@@ -67,6 +81,9 @@ private:
     HWND keyLabel_ = nullptr;
     HWND loadButton_ = nullptr;
     HWND saveButton_ = nullptr;
+    HWND tooltips_ = nullptr;
+    std::wstring tipText_;
+    std::unique_ptr<FindItemsWindow> findWindow_;
     HotKeyId highestKeyId_ = 0;
     HWND progressWindow_ = nullptr;
     HWND progressText_ = nullptr;

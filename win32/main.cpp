@@ -36,7 +36,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
         window.show(show);
         MSG message;
         while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
-            if (window.takeKey(message) || ::IsDialogMessageW(window.handle(), &message)) {
+            if (window.takeKey(message) || window.takeFindWindowMessage(message) ||
+                ::IsDialogMessageW(window.handle(), &message)) {
                 continue;
             }
             ::TranslateMessage(&message);

@@ -1,14 +1,19 @@
-// Another X client that holds one key: grabs it on the root window with no
-// modifier, prints "ready" and waits until it is killed.
+// Another X client that holds one key: grabs it on the root window, with no
+// modifier or with the modifier mask given, prints "ready" and waits until it
+// is killed.
+//   key_holder KEYSYM [MODIFIERS]     both in hex: key_holder FFC2 10 holds NumLock+F5
 #include <xcb/xcb.h>
 
 #include <unistd.h>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 int main(int argc, char** argv) {
     const unsigned long keysym = argc > 1 ? std::strtoul(argv[1], nullptr, 16) : 0xFFC2;  // F5
+    const auto modifiers =
+        static_cast<std::uint16_t>(argc > 2 ? std::strtoul(argv[2], nullptr, 16) : 0);
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection)) {
         std::fprintf(stderr, "no X display\n");
@@ -30,8 +35,8 @@ int main(int argc, char** argv) {
     }
     std::free(mapping);
     xcb_generic_error_t* error = xcb_request_check(
-        connection, xcb_grab_key_checked(connection, 0, root, 0, keycode, XCB_GRAB_MODE_ASYNC,
-                                         XCB_GRAB_MODE_ASYNC));
+        connection, xcb_grab_key_checked(connection, 0, root, modifiers, keycode,
+                                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     if (keycode == 0 || error != nullptr) {
         std::fprintf(stderr, "cannot grab the key\n");
         return 1;

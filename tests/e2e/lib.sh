@@ -76,6 +76,15 @@ expect_bytes() {
     cmp "$1" "$2" || { echo "expected:"; od -c "$2" | head; echo "got:"; od -c "$1" | head; fail "$1 differs"; }
 }
 
+# How many pixels of a region of the main window (client coordinates x y width
+# height) pass an awk test on their r, g and b (0-255), for colours a test can
+# see only on screen, such as a greyed word.
+count_pixels() {
+    import -window root "$work/screen.png"
+    convert "$work/screen.png" -crop "${3}x${4}+$((origin_x + $1))+$((origin_y + $2))" -depth 8 txt:- |
+        awk -F'[(),]+' 'NR > 1 { r = $3; g = $4; b = $5; if ('"$5"') n++ } END { print n + 0 }'
+}
+
 # Today's version line of a best-item file.
 version_line() { echo "Version=$(date +%Y)$(date +%-m)$(date +%-d)"; }
 

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace bestitem {
+class Program;
+}
+
+namespace bestitem::win32 {
+
+// "查找物品": a small modeless window owned by the main window. "查找下一个"
+// (the default button, so Enter) selects the next matching row after the
+// current one; "全部选中" every matching row. Esc closes it, not the program.
+class FindItemsWindow {
+public:
+    FindItemsWindow(HWND owner, HFONT font, Program& program,
+                    std::function<std::optional<std::size_t>()> currentRow);
+    ~FindItemsWindow();
+    FindItemsWindow(const FindItemsWindow&) = delete;
+    FindItemsWindow& operator=(const FindItemsWindow&) = delete;
+
+    void show();
+    // Tab, Enter and Esc inside the window; true when the message was taken.
+    bool takeMessage(MSG& message);
+
+private:
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void findNext();
+    void selectAll();
+    std::string pattern() const;
+
+    Program& program_;
+    std::function<std::optional<std::size_t>()> currentRow_;
+    HWND window_ = nullptr;
+    HWND field_ = nullptr;
+    HWND status_ = nullptr;
+};
+
+}  // namespace bestitem::win32
