@@ -184,4 +184,8 @@ std::string foundText(std::size_t count) {
     return "找到 " + groupedNumber(count) + " 个物品";
 }
 
+std::string foundRowText(std::size_t row) {
+    return "已选中第 " + groupedNumber(row + 1) + " 行";
+}
+
 }  // namespace bestitem::texts

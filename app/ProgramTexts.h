@@ -201,6 +201,8 @@ inline constexpr const char* kFindAllButton = "全部选中";
 inline constexpr const char* kFindMenuEntry = "查找物品…";
 inline constexpr const char* kFindHint = "可用 * 和 ? 作通配符，英文字母不分大小写";
 std::string foundText(std::size_t count);
+// The row "查找下一个" selected, counted from 1 as the list numbers rows.
+std::string foundRowText(std::size_t row);
 inline constexpr const char* kNotFoundText = "没有找到";
 
 // The progress window of a long load or save.

@@ -13,7 +13,9 @@ namespace bestitem {
 
 FindWindow::FindWindow(QWidget* owner, Program& program,
                        std::function<std::optional<std::size_t>()> currentRow)
-    : QDialog(owner, Qt::Tool), program_(program), currentRow_(std::move(currentRow)) {
+    // A dialog of its own, not a tool window: the main window's shortcuts (Esc
+    // closes the program) must not reach into it.
+    : QDialog(owner, Qt::Dialog), program_(program), currentRow_(std::move(currentRow)) {
     setObjectName(QStringLiteral("FindWindow"));
     setWindowTitle(uiText(texts::kFindTitle));
     setModal(false);
@@ -49,7 +51,7 @@ std::string FindWindow::pattern() const {
 
 void FindWindow::findNext() {
     const std::optional<std::size_t> found = program_.findNext(pattern(), currentRow_());
-    status_->setText(found ? QString() : uiText(texts::kNotFoundText));
+    status_->setText(uiText(found ? texts::foundRowText(*found) : texts::kNotFoundText));
 }
 
 void FindWindow::selectAll() {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace bestitem {
@@ -12,6 +13,7 @@ void applyProgramLook(QApplication& application) {
     font.setPixelSize(12);
     application.setFont(font);
 
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));  // dates in the dialogs
     auto* translator = new QTranslator(&application);
     if (translator->load(QStringLiteral("qtbase_zh_CN"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

@@ -126,32 +126,55 @@ void showReport(HWND owner, HFONT font, const texts::Notice& notice) {
     const std::wstring text = widen(notice.text) + shown;
 
     constexpr int kWidth = 480;
-    constexpr int kHeight = 560;
+    constexpr int kMargin = 12;
+    constexpr int kNamesHeight = 140;
+    // The text's own height in the font, so the window has no empty band.
+    HDC screen = ::GetDC(nullptr);
+    HGDIOBJ oldFont = ::SelectObject(screen, font);
+    RECT measured{0, 0, kWidth - 2 * kMargin - 8, 0};
+    ::DrawTextW(screen, text.c_str(), static_cast<int>(text.size()), &measured,
+                DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(screen, &metrics);
+    ::SelectObject(screen, oldFont);
+    ::ReleaseDC(nullptr, screen);
+    const int textHeight = measured.bottom - measured.top;
+    const int lineHeight = metrics.tmHeight + metrics.tmExternalLeading;
+    const int headingTop = kMargin + textHeight + lineHeight;
+    const int namesTop = headingTop + lineHeight + 4;
+    const int buttonTop = namesTop + kNamesHeight + kMargin;
+    const int clientHeight = buttonTop + 26 + kMargin;
+
     RECT frame{};
     ::GetWindowRect(owner, &frame);
-    HWND window = ::CreateWindowExW(WS_EX_DLGMODALFRAME, kReportClass, widen(notice.title).c_str(),
-                                    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
-                                    (frame.left + frame.right - kWidth) / 2,
-                                    std::max(0L, (frame.top + frame.bottom - kHeight) / 2), kWidth,
-                                    kHeight, owner, nullptr, windowClass.hInstance, nullptr);
-    auto child = [&](const wchar_t* kind, const std::wstring& content, DWORD style, int y,
-                     int height, int id, DWORD exStyle = 0) {
-        HWND made = ::CreateWindowExW(exStyle, kind, content.c_str(), WS_CHILD | WS_VISIBLE | style,
-                                      12, y, kWidth - 32, height, window,
+    RECT outer{0, 0, kWidth, clientHeight};
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    ::AdjustWindowRectEx(&outer, style, FALSE, WS_EX_DLGMODALFRAME);
+    const int height = outer.bottom - outer.top;
+    HWND window = ::CreateWindowExW(
+        WS_EX_DLGMODALFRAME, kReportClass, widen(notice.title).c_str(), style | WS_VISIBLE,
+        (frame.left + frame.right - kWidth) / 2,
+        std::max(0L, (frame.top + frame.bottom - height) / 2), outer.right - outer.left, height,
+        owner, nullptr, windowClass.hInstance, nullptr);
+    auto child = [&](const wchar_t* kind, const std::wstring& content, DWORD childStyle, int y,
+                     int childHeight, int id, DWORD exStyle = 0) {
+        HWND made = ::CreateWindowExW(exStyle, kind, content.c_str(),
+                                      WS_CHILD | WS_VISIBLE | childStyle, kMargin, y,
+                                      kWidth - 2 * kMargin, childHeight, window,
                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                       windowClass.hInstance, nullptr);
         ::SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         return made;
     };
-    child(WC_STATICW, text, SS_LEFT | SS_NOPREFIX, 10, 330, 0);
-    child(WC_STATICW, widen(notice.namesHeading), SS_LEFT, 344, 18, 0);
-    child(WC_EDITW, all, WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 364,
-          120, 0, WS_EX_CLIENTEDGE);
-    HWND ok =
-        ::CreateWindowExW(0, WC_BUTTONW, widen(texts::kOkButton).c_str(),
-                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, (kWidth - 90) / 2,
-                          492, 80, 26, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)),
-                          windowClass.hInstance, nullptr);
+    child(WC_STATICW, text, SS_LEFT | SS_NOPREFIX, kMargin, textHeight + 4, 0);
+    child(WC_STATICW, widen(notice.namesHeading), SS_LEFT, headingTop, lineHeight, 0);
+    child(WC_EDITW, all, WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
+          namesTop, kNamesHeight, 0, WS_EX_CLIENTEDGE);
+    HWND ok = ::CreateWindowExW(0, WC_BUTTONW, widen(texts::kOkButton).c_str(),
+                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
+                                (kWidth - 80) / 2, buttonTop, 80, 26, window,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)),
+                                windowClass.hInstance, nullptr);
     ::SendMessageW(ok, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
     ::EnableWindow(owner, FALSE);

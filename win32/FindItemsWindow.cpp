@@ -115,7 +115,8 @@ std::string FindItemsWindow::pattern() const {
 
 void FindItemsWindow::findNext() {
     const std::optional<std::size_t> found = program_.findNext(pattern(), currentRow_());
-    ::SetWindowTextW(status_, found ? L"" : widen(texts::kNotFoundText).c_str());
+    ::SetWindowTextW(status_,
+                     widen(found ? texts::foundRowText(*found) : texts::kNotFoundText).c_str());
     testLog(found ? "found " + std::to_string(*found) : std::string("found none"));
 }
 

@@ -513,8 +513,10 @@ void MainWindow::showNotice(const texts::Notice& notice) {
 
 void MainWindow::selectRows(std::span<const std::size_t> rows) {
     list_->selectRows(rows);
-    if (!rows.empty()) {
-        ::SetFocus(list_->handle());  // the selection shows only while the list has the focus
+    // The selection shows only while the list has the focus; the find window
+    // keeps its own, so that Enter finds the next one.
+    if (!rows.empty() && ::GetActiveWindow() == window_) {
+        ::SetFocus(list_->handle());
     }
     testLog("selected " + std::to_string(rows.size()));
 }

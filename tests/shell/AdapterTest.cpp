@@ -10,6 +10,7 @@
 #ifdef BESTITEM_HAVE_X11
 #include "shell/x11/X11GlobalKeys.h"
 #endif
+#include "shell/FindWindow.h"
 #include "tests/shell/ShellFixture.h"
 
 namespace bestitem::testing {
@@ -76,6 +77,41 @@ TEST(AdapterBusy, ALongLoadShowsTheBusyCursorThenAModalProgressWindow) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(window.model().rowCount(), 400'000);
+}
+
+TEST_F(AdapterTest, TheFindWindowFindsAndEscClosesItAlone) {
+    load("1;Sword;x\r\n2;Shield;y\r\n3;Longsword;z");
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+    FindWindow& find = window.findWindow();
+    ASSERT_TRUE(find.isVisible());
+    QApplication::setActiveWindow(&find);
+    auto* field = find.findChild<QLineEdit*>("findField");
+    QTest::keyClicks(field, "sword");
+    QTest::keyClick(field, Qt::Key_Return);  // 查找下一个
+    EXPECT_EQ(window.selectedRows(), (LargeVector<std::size_t>{0}));
+    EXPECT_EQ(find.findChild<QLabel*>("findStatus")->text(), QString::fromUtf8("已选中第 1 行"));
+    QTest::mouseClick(find.findChild<QPushButton*>("findAll"), Qt::LeftButton);
+    EXPECT_EQ(window.selectedRows(), (LargeVector<std::size_t>{0, 2}));
+    EXPECT_EQ(find.findChild<QLabel*>("findStatus")->text(), QString::fromUtf8("找到 2 个物品"));
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(find.isVisible());
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(AdapterTest, HeldKeysAreGreyedWithATip) {
+    keys->refusedVirtualKeys = {0x74};  // F5
+    load("1;A;x");
+    auto* allKeys = control<QLabel>("透明标签2");
+    EXPECT_EQ(allKeys->textFormat(), Qt::RichText);
+    EXPECT_TRUE(allKeys->text().contains(QStringLiteral("color:#969696\">F5")));
+    EXPECT_TRUE(allKeys->toolTip().startsWith(QString::fromUtf8("F5：全部极品：另一个程序占用了此键")));
+    EXPECT_EQ(control<QLabel>("透明标签1")->toolTip(), QString());
+    keys->refusedVirtualKeys.clear();
+    window.program().retryRefusedKeys();
+    EXPECT_EQ(allKeys->text(),
+              QString::fromUtf8("  F5：全部极品    F6：全部贵重    F7：全部拾取    F8：全部显示"));
 }
 
 #ifdef BESTITEM_HAVE_X11
