@@ -24,29 +24,44 @@ ImportPlan ImportPlan::match(const ItemTable& table, TextView text) {
     plan.touched_ = {rows, 0};
     {
         const NameIndex index(table);
+        // Lines go to the index in batches, so that the lookups overlap.
+        constexpr std::size_t kBatch = 256;
+        std::string_view names[kBatch];
+        std::uint8_t flags[kBatch];
+        std::uint32_t found[kBatch];
+        std::size_t pending = 0;
+        auto resolve = [&] {
+            index.firstRows(std::span(names, pending), std::span(found, pending));
+            for (std::size_t i = 0; i < pending; ++i) {
+                std::uint32_t row = found[i];
+                if (row == NameIndex::kNone) {
+                    ++plan.result_.linesNotInList;
+                    plan.result_.namesNotInList.append(names[i]).push_back('\n');
+                    continue;
+                }
+                ++plan.result_.linesApplied;
+                // Later lines overwrite earlier ones: the last line of a name holds.
+                for (; row != NameIndex::kNone; row = index.nextRow(row)) {
+                    plan.flagsByRow_[row - 1] = flags[i];
+                    plan.touched_.first = std::min<std::size_t>(plan.touched_.first, row - 1);
+                    plan.touched_.end = std::max<std::size_t>(plan.touched_.end, row);
+                }
+            }
+            pending = 0;
+        };
         BestItemLines lines(text);
         for (BestItemLine line; lines.next(line);) {
-            if (line.kind == BestItemLineKind::Version) {
-                continue;
-            }
             if (line.kind == BestItemLineKind::Unreadable) {
                 countUnreadable(plan.result_, lines.lineNumber());
-                continue;
-            }
-            std::uint32_t row = index.firstRow(line.name);
-            if (row == NameIndex::kNone) {
-                ++plan.result_.linesNotInList;
-                plan.result_.namesNotInList.append(line.name).push_back('\n');
-                continue;
-            }
-            ++plan.result_.linesApplied;
-            // Later lines overwrite earlier ones: the last line of a name holds.
-            for (; row != NameIndex::kNone; row = index.nextRow(row)) {
-                plan.flagsByRow_[row - 1] = line.flags;
-                plan.touched_.first = std::min<std::size_t>(plan.touched_.first, row - 1);
-                plan.touched_.end = std::max<std::size_t>(plan.touched_.end, row);
+            } else if (line.kind == BestItemLineKind::Entry) {
+                names[pending] = line.name;
+                flags[pending] = line.flags;
+                if (++pending == kBatch) {
+                    resolve();
+                }
             }
         }
+        resolve();
     }
     for (std::size_t row = 0; row < rows; ++row) {
         if (plan.flagsByRow_[row] == kNoFlags) {

@@ -1,5 +1,7 @@
 #include "app/NameMatcher.h"
 
+#include <algorithm>
+
 namespace bestitem {
 namespace {
 
@@ -42,6 +44,16 @@ NameMatcher::NameMatcher(std::string_view gbkPattern) {
         at += length;
     }
     segments_.push_back(std::move(segment));
+    const bool letters = std::any_of(gbkPattern.begin(), gbkPattern.end(), [](char byte) {
+        return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+    });
+    // Matching bytes are matching characters only when every character of the
+    // pattern is whole: not when it ends in a high byte without its partner.
+    const bool wholeCharacters = characters_.empty() || characters_.back().length != 1 ||
+                                 !isHigh(characters_.back().bytes[0]);
+    if (!wildcards_ && !letters && wholeCharacters) {
+        literal_ = gbkPattern;
+    }
     if (wildcards_) {
         characters_.push_back(Character{{'*', 0}, 1});  // a pattern of stars is not empty
     }
@@ -69,8 +81,9 @@ bool matchesAt(const Segment& segment, std::string_view name, std::size_t at, st
             if (character.length != length) {
                 return false;
             }
-            if (length == 1 ? folded(name[at]) != character.bytes[0]
-                            : name[at] != character.bytes[0] || name[at + 1] != character.bytes[1]) {
+            if (length == 1
+                    ? folded(name[at]) != character.bytes[0]
+                    : name[at] != character.bytes[0] || name[at + 1] != character.bytes[1]) {
                 return false;
             }
         }
@@ -116,9 +129,8 @@ bool NameMatcher::matchesWildcards(std::string_view name) const {
         if (anchoredEnd) {
             // The last segment sits at the end: the first place from `at` whose
             // match ends exactly there.
-            for (std::size_t from = at; from <= name.size(); from += from < name.size()
-                                                                      ? characterLength(name, from)
-                                                                      : 1) {
+            for (std::size_t from = at; from <= name.size();
+                 from += from < name.size() ? characterLength(name, from) : 1) {
                 if (matchesAt(segment, name, from, end) && end == name.size()) {
                     return true;
                 }

@@ -20,6 +20,10 @@ public:
 
     bool matches(std::string_view gbkName) const;
     bool isEmpty() const { return characters_.empty(); }
+    // The pattern's bytes when they are to be found exactly as they stand: no
+    // wildcards, no Latin letters (which match either case) and no high byte
+    // without its partner at the end; empty otherwise.
+    std::string_view literalBytes() const { return literal_; }
 
 private:
     struct Character {
@@ -33,6 +37,7 @@ private:
 
     std::vector<Character> characters_;  // without wildcards
     std::vector<Segment> segments_;      // between the "*", with wildcards
+    std::string literal_;
     bool wildcards_ = false;
     bool leadingStar_ = false;
     bool trailingStar_ = false;

@@ -5,13 +5,14 @@
 #include <new>
 #include <stdexcept>
 
+#include "app/MarksImport.h"
+#include "app/NameMatcher.h"
+#include "app/NameSearch.h"
 #include "formats/BestItemWriter.h"
 #include "formats/DirectoryEntry.h"
 #include "formats/ExportReader.h"
 #include "formats/FileBytes.h"
 #include "formats/FileWriter.h"
-#include "app/MarksImport.h"
-#include "app/NameMatcher.h"
 
 namespace bestitem {
 namespace {
@@ -107,8 +108,8 @@ void Program::loadPath(const std::string& path) {
         if (outcome == ReadOutcome::OutOfMemory) {
             throw std::bad_alloc();
         }
-        added = appendExportRows(table_, TextView(file.bytes().data(), file.size()),
-                                 kMaxRows - first);
+        added =
+            appendExportRows(table_, TextView(file.bytes().data(), file.size()), kMaxRows - first);
     } catch (const std::bad_alloc&) {
         busy.end();
         window_.showNotice(texts::loadTooLargeNotice(path));
@@ -366,7 +367,9 @@ void Program::importPath(const std::string& path) {
     }
     file = FileBytes();
     captionChanged();
-    window_.showNotice(texts::importReportNotice(result));
+    const texts::Notice report = texts::importReportNotice(result);
+    result = ImportResult();
+    window_.showNotice(report);
 }
 
 void Program::dropFiles(const std::vector<std::string>& paths) {
@@ -414,12 +417,7 @@ std::size_t Program::selectMatching(std::string_view gbkPattern) {
     if (matcher.isEmpty()) {
         return 0;
     }
-    LargeVector<std::size_t> found;
-    for (std::size_t row = 0; row < table_.rowCount(); ++row) {
-        if (matcher.matches(table_.name(row))) {
-            found.push_back(row);
-        }
-    }
+    const LargeVector<std::size_t> found = rowsMatching(table_, matcher);
     if (!found.empty()) {
         window_.selectRows(found);
     }

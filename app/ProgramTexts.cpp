@@ -77,7 +77,7 @@ std::string writingProgressText(std::uint64_t done, std::uint64_t total) {
            groupedNumber(done) + " 字节";
 }
 
-Notice importReportNotice(const ImportResult& result) {
+Notice importReportNotice(ImportResult& result) {
     std::string text = "已导入极品文件中的标记。\r\n\r\n";
     if (result.rowsAppended > 0) {
         text += "列表原为空：按文件中的名称新建了 " + groupedNumber(result.rowsAppended) +
@@ -104,7 +104,7 @@ Notice importReportNotice(const ImportResult& result) {
     text += "。";
     Notice notice{NoticeKind::Information, "导入完成：", text};
     if (result.linesNotInList > 0) {
-        notice.gbkNames = result.namesNotInList;
+        notice.gbkNames = std::move(result.namesNotInList);
         notice.namesShown = kMissingNamesShown;
         notice.text += "\r\n\r\n不在列表中的名称";
         notice.text += result.linesNotInList > kMissingNamesShown ? "（前 20 个）：" : "：";

@@ -167,7 +167,8 @@ inline constexpr const char* kImportMenuEntry = "导入极品文件标记…";
 inline constexpr const char* kImportStepLabel = "导入极品文件标记";
 inline constexpr std::size_t kMissingNamesShown = 20;
 inline constexpr const char* kOkButton = "确定";
-Notice importReportNotice(const ImportResult& result);
+// Takes the names out of the result.
+Notice importReportNotice(ImportResult& result);
 Notice importUnreadableNotice(const std::string& path);
 Notice importTooLargeNotice(const std::string& path);
 

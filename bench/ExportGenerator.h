@@ -5,6 +5,11 @@
 
 namespace bestitem::bench {
 
+// Two GBK characters that every `kFragmentEvery`-th name of generateExport
+// holds in its middle, for finding.
+inline constexpr char kFragment[] = "\xC1\xFA\xBD\xA3";
+inline constexpr std::size_t kFragmentEvery = 100;
+
 // A GBK item export of `records` records of 24 ";"-fields, about 100 bytes each,
 // every name four two-byte characters (8 bytes). Deterministic.
 inline std::string generateExport(std::size_t records) {
@@ -22,6 +27,10 @@ inline std::string generateExport(std::size_t records) {
         text += ';';
         for (int c = 0; c < 4; ++c) {
             const std::uint64_t r = next();
+            if (i % kFragmentEvery == 0 && (c == 1 || c == 2)) {
+                text.append(kFragment + (c - 1) * 2, 2);
+                continue;
+            }
             text += static_cast<char>(0xB0 + r % 40);
             text += static_cast<char>(0xA1 + (r >> 8) % 94);
         }

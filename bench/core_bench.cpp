@@ -14,10 +14,15 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "app/Program.h"
 #include "bench/ExportGenerator.h"
 #include "bench/Figures.h"
+#include "bench/SilentWindow.h"
 #include "formats/BestItemWriter.h"
 #include "formats/ExportReader.h"
 #include "formats/FileBytes.h"
@@ -88,22 +93,22 @@ void buildText(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * outputBytes));
 }
 
-// Best wall time of a few runs of cut over the file, its output thrown away.
-double cutSeconds(const std::string& path) {
+// Best wall time of a few runs of a command, its output thrown away.
+double bestSeconds(std::vector<std::string> command, int runs = 5) {
     double best = 1e9;
-    for (int run = 0; run < 5; ++run) {
+    std::vector<char*> argv;
+    for (std::string& part : command) {
+        argv.push_back(part.data());
+    }
+    argv.push_back(nullptr);
+    for (int run = 0; run < runs; ++run) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        std::string program = "cut";
-        std::string delimiter = "-d;";
-        std::string field = "-f2";
-        std::string file = path;
-        char* argv[] = {program.data(), delimiter.data(), field.data(), file.data(), nullptr};
         const auto start = std::chrono::steady_clock::now();
         pid_t pid = 0;
-        if (posix_spawnp(&pid, "cut", &actions, nullptr, argv, environ) != 0) {
-            std::cerr << "cannot run cut\n";
+        if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+            std::cerr << "cannot run " << command[0] << "\n";
             return 0;
         }
         int status = 0;
@@ -115,10 +120,60 @@ double cutSeconds(const std::string& path) {
     return best;
 }
 
+// A best-item file for the table's names: nine tenths of them, shuffled, and as
+// many again one tenth of names the table does not hold; flags at random.
+std::string bestItemFileFor(const ItemTable& table) {
+    std::vector<std::string_view> names;
+    for (std::size_t row = 0; row < table.rowCount(); ++row) {
+        names.push_back(table.name(row));
+    }
+    std::mt19937_64 random(42);
+    std::shuffle(names.begin(), names.end(), random);
+    names.resize(names.size() * 9 / 10);
+    std::string text = "Version=20191122";
+    for (std::string_view name : names) {
+        const auto flags = random();
+        text += "\r\n";
+        text += name;
+        for (int k = 0; k < 4; ++k) {
+            text += k == 0 ? '=' : ',';
+            text += (flags >> k) & 1 ? '1' : '0';
+        }
+    }
+    for (std::size_t extra = 0; extra < table.rowCount() / 10; ++extra) {
+        text += "\r\nnot-in-the-table-" + std::to_string(extra) + "=1,1,1,1";
+    }
+    return text;
+}
+
+struct ImportWorkload {
+    std::string bestItemPath;
+    std::string namesPath;  // the table's names, one a line, for grep
+    SilentWindow window;
+    AllKeys keys;
+    std::unique_ptr<Program> program;
+};
+ImportWorkload importWorkload;
+
+void importMarks(benchmark::State& state) {
+    for (auto _ : state) {
+        importWorkload.program->importPath(importWorkload.bestItemPath);
+    }
+}
+
+void findAll(benchmark::State& state) {
+    std::size_t found = 0;
+    for (auto _ : state) {
+        found = importWorkload.program->selectMatching(kFragment);
+    }
+    state.counters["found"] = static_cast<double>(found);
+}
+
 }  // namespace
 }  // namespace bestitem::bench
 
 int main(int argc, char** argv) {
+    using namespace bestitem;
     using namespace bestitem::bench;
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("bestitem-bench-" + std::to_string(getpid()));
@@ -142,8 +197,35 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("build_text", buildText)->Unit(benchmark::kMillisecond);
 
+    // The import and find workloads: the table of the export in a program.
+    importWorkload.program = std::make_unique<Program>(importWorkload.window, importWorkload.keys);
+    importWorkload.program->loadPath(workload.path);
+    importWorkload.bestItemPath = (folder / "bestitem.ini").string();
+    const std::string bestItemText = bestItemFileFor(importWorkload.program->table());
+    std::ofstream(importWorkload.bestItemPath, std::ios::binary)
+        .write(bestItemText.data(), static_cast<long>(bestItemText.size()));
+    importWorkload.namesPath = (folder / "names.txt").string();
+    {
+        std::ofstream names(importWorkload.namesPath, std::ios::binary);
+        const ItemTable& table = importWorkload.program->table();
+        for (std::size_t row = 0; row < table.rowCount(); ++row) {
+            names << table.name(row) << '\n';
+        }
+    }
+    benchmark::RegisterBenchmark("import_marks", importMarks)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(3);
+    benchmark::RegisterBenchmark("find_all", findAll)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(3);
+
     benchmark::Initialize(&argc, argv);
-    const double cut = cutSeconds(workload.path);
+    const double cut = bestSeconds({"cut", "-d;", "-f2", workload.path});
+    const double awk =
+        bestSeconds({"awk", "NR == FNR { m[$1] = $2; next } ($2 in m) { print $2 \"=\" m[$2] }",
+                     "FS==", importWorkload.bestItemPath, "FS=;", workload.path},
+                    3);
+    const double grep = bestSeconds({"grep", "-c", "-F", kFragment, importWorkload.namesPath});
     const Results results = runBenchmarks();
 
     const double megabytes = static_cast<double>(workload.text.size()) / 1e6;
@@ -164,6 +246,16 @@ int main(int argc, char** argv) {
     printFigure("build_text_1m", results.bytesPerSecond("build_text") / 1e9, "GB/s", ">=", 1,
                 "GB/s");
 
+    std::cout << "# import of a 1,000,000-line best-item file into 1,000,000 rows: "
+              << results.seconds("import_marks") * 1e3
+              << " ms; awk joining the same files: " << awk * 1e3 << " ms\n";
+    printFigure("import_vs_awk_1m", awk / results.seconds("import_marks"), "x", ">=", 20, "x");
+    std::cout << "# find a two-character fragment in 1,000,000 names: "
+              << results.seconds("find_all") * 1e3
+              << " ms; grep -c -F on the same names: " << grep * 1e3 << " ms\n";
+    printFigure("find_vs_grep_1m", grep / results.seconds("find_all"), "x", ">=", 1, "x");
+
+    importWorkload.program.reset();
     std::filesystem::remove_all(folder);
     return 0;
 }

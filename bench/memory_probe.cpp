@@ -2,17 +2,23 @@
 //   memory_probe table   bytes per row of a million-row table, names excluded
 //   memory_probe export  peak memory of loading a generated export into the table
 //   memory_probe empty   peak memory per record of loading 50 million empty records
+//   memory_probe import  peak memory of importing a best-item file into a big table
+//   memory_probe history memory of 100 undo steps of levels on all of a million rows
 #include <malloc.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "app/Program.h"
 #include "bench/ExportGenerator.h"
+#include "bench/SilentWindow.h"
 #include "items/ItemTable.h"
 
 using namespace bestitem;
@@ -32,33 +38,8 @@ long statusKilobytes(const char* field) {
     return 0;
 }
 
-// A window that answers nothing and shows nothing.
-class SilentWindow : public ProgramWindow {
-public:
-    std::string chooseExportPath() override { return {}; }
-    std::optional<std::string> chooseSavePath(const texts::SaveDialogSettings&) override {
-        return std::nullopt;
-    }
-    std::string chooseImportPath(const texts::OpenDialogSettings&) override { return {}; }
-    void selectRows(std::span<const std::size_t>) override {}
-    void showCaption(const std::string&) override {}
-    void keyStatusChanged() override {}
-    void showNotice(const texts::Notice& notice) override {
-        std::fprintf(stderr, "notice: %s\n", notice.text.c_str());
-    }
-    void showPath(const std::string&) override {}
-    void rowsAppended(std::size_t, std::size_t) override {}
-    void marksChanged(std::size_t, std::size_t) override {}
-    void setColumnWidth(int, int) override {}
-    LargeVector<std::size_t> selectedRows() override { return {}; }
-    bool showBusy(const BusyReport&) override { return true; }
-    void endBusy() override {}
-};
-
-class NoKeys : public KeyGrabber {
-public:
-    bool grab(HotKeyId, int) override { return true; }
-};
+using bench::AllKeys;
+using bench::SilentWindow;
 
 struct Peak {
     double growthBytes;
@@ -67,16 +48,22 @@ struct Peak {
 
 // Loads the file through the program, as the load command does after its
 // chooser; the growth of the peak resident memory from just before.
-Peak loadPeak(const std::string& path) {
+// The growth of the peak resident memory while `step` runs.
+template <class Step>
+double peakGrowth(Step step) {
     malloc_trim(0);
     const long before = statusKilobytes("VmRSS:");
     std::ofstream("/proc/self/clear_refs") << "5";  // the high-water mark starts here
+    step();
+    return static_cast<double>(statusKilobytes("VmHWM:") - before) * 1024.0;
+}
+
+Peak loadPeak(const std::string& path) {
     SilentWindow window;
-    NoKeys keys;
+    AllKeys keys;
     Program program(window, keys);
-    program.loadPath(path);
-    const long peak = statusKilobytes("VmHWM:");
-    return {static_cast<double>(peak - before) * 1024.0, program.table().rowCount()};
+    const double growth = peakGrowth([&] { program.loadPath(path); });
+    return {growth, program.table().rowCount()};
 }
 
 std::string probeFile(const char* name) {
@@ -150,6 +137,79 @@ int emptyRecordsPeak() {
     return 0;
 }
 
+std::string writeExport(const char* name) {
+    const std::string path = probeFile(name);
+    const std::string text = bench::generateExport(kRows);
+    std::ofstream(path, std::ios::binary).write(text.data(), static_cast<long>(text.size()));
+    return path;
+}
+
+// A best-item file for the table: nine tenths of its names shuffled, and a tenth
+// of names it does not hold.
+std::string writeBestItemFile(const ItemTable& table) {
+    std::vector<std::string_view> names;
+    for (std::size_t row = 0; row < table.rowCount(); ++row) {
+        names.push_back(table.name(row));
+    }
+    std::mt19937_64 random(42);
+    std::shuffle(names.begin(), names.end(), random);
+    names.resize(names.size() * 9 / 10);
+    std::string text = "Version=20191122";
+    for (std::string_view name : names) {
+        text += "\r\n";
+        text += name;
+        text += random() % 2 == 0 ? "=1,0,1,0" : "=0,1,1,1";
+    }
+    for (std::size_t extra = 0; extra < table.rowCount() / 10; ++extra) {
+        text += "\r\nnot-in-the-table-" + std::to_string(extra) + "=1,1,1,1";
+    }
+    const std::string path = probeFile("bestitem.ini");
+    std::ofstream(path, std::ios::binary).write(text.data(), static_cast<long>(text.size()));
+    return path;
+}
+
+int importPeak() {
+    const std::string exportPath = writeExport("import-export.txt");
+    SilentWindow window;
+    AllKeys keys;
+    Program program(window, keys);
+    program.loadPath(exportPath);
+    const std::string bestItemPath = writeBestItemFile(program.table());
+    const double fileSize = static_cast<double>(std::filesystem::file_size(bestItemPath));
+    const double growth = peakGrowth([&] { program.importPath(bestItemPath); });
+    std::filesystem::remove(exportPath);
+    std::filesystem::remove(bestItemPath);
+    std::printf("# import of a %.1f MB best-item file into %zu rows: peak growth %.1f MB\n",
+                fileSize / 1e6, program.table().rowCount(), growth / 1e6);
+    std::printf("import_peak_memory: %.3g x file size (goal: <= 2 x file size)\n",
+                growth / fileSize);
+    return 0;
+}
+
+int historyMemory() {
+    const std::string exportPath = writeExport("history-export.txt");
+    SilentWindow window;
+    AllKeys keys;
+    Program program(window, keys);
+    program.loadPath(exportPath);
+    std::filesystem::remove(exportPath);
+    malloc_trim(0);
+    const long before = statusKilobytes("VmRSS:");
+    // F5 to F8 in turn, a hundred presses: every step changes every row.
+    for (int press = 0; press < 100; ++press) {
+        program.notifyKey(program.state().keys.ids[static_cast<std::size_t>(4 + press % 4)]);
+    }
+    malloc_trim(0);
+    const double grown = static_cast<double>(statusKilobytes("VmRSS:") - before) * 1024.0;
+    const double counted = static_cast<double>(program.history().memoryBytes());
+    std::printf(
+        "# %zu undo steps on %zu rows: %.1f MB by their own count, resident growth %.1f MB\n",
+        program.history().stepCount(), program.table().rowCount(), counted / 1e6, grown / 1e6);
+    std::printf("undo_history_100_steps_1m: %.3g MB (goal: <= 128 MB)\n",
+                std::max(counted, grown) / 1e6);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,6 +223,12 @@ int main(int argc, char** argv) {
     if (mode == "empty") {
         return emptyRecordsPeak();
     }
-    std::fprintf(stderr, "usage: memory_probe table|export|empty\n");
+    if (mode == "import") {
+        return importPeak();
+    }
+    if (mode == "history") {
+        return historyMemory();
+    }
+    std::fprintf(stderr, "usage: memory_probe table|export|empty|import|history\n");
     return 2;
 }

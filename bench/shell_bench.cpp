@@ -1,6 +1,7 @@
 // The list with a million rows on the offscreen platform: appending to a shown
-// list, a level on all rows, a key press on a million selected rows and a jump
-// to the last row. Best of a few runs each.
+// list, a level on all rows, a key press on a million selected rows, a jump to
+// the last row, the undo of a level on all rows, and selecting every row whose
+// name holds a two-character fragment. Best of a few runs each.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTableView>
@@ -11,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/ExportGenerator.h"
 #include "bench/Figures.h"
+#include "formats/ExportReader.h"
 #include "shell/Dialogs.h"
 #include "shell/GlobalKeys.h"
 #include "shell/ItemList.h"
@@ -36,6 +39,16 @@ public:
     void showNotice(QWidget*, const texts::Notice&) override {}
 };
 
+// Lets the work a step left behind (delayed layouts, repaints) run, so that it
+// does not count against the next step.
+void settle() {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 100) {
+        QCoreApplication::processEvents();
+    }
+}
+
 template <class Step>
 double milliseconds(Step step) {
     QElapsedTimer timer;
@@ -52,20 +65,22 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     applyProgramLook(application);
 
-    std::vector<std::string> storage(kRows);
+    // A tenth of the generated names hold the fragment that 全部选中 looks for.
+    const std::string exportText = bench::generateExport(kRows);
+    ItemTable source;
+    appendExportRows(source, exportText);
     std::vector<std::string_view> names(kRows);
-    std::string exportText;
     for (std::size_t i = 0; i < kRows; ++i) {
-        storage[i] = "\xB3\xA4\xBD\xA3" + std::to_string(1000 + i % 9000).substr(0, 4);
-        names[i] = storage[i];
-        exportText += std::to_string(i + 1) + ";" + storage[i] + ";x\r\n";
+        names[i] = source.name(i);
     }
     const std::string exportPath =
         (std::filesystem::temp_directory_path() / "bestitem-shell-bench.txt").string();
     std::ofstream(exportPath, std::ios::binary)
         .write(exportText.data(), static_cast<long>(exportText.size()));
 
-    double append = 1e9, levelAll = 1e9, keyOnSelected = 1e9, scrollToEnd = 1e9;
+    double append = 1e9, levelAll = 1e9, keyOnSelected = 1e9, scrollToEnd = 1e9, undoAll = 1e9,
+           findAll = 1e9;
+    std::size_t found = 0;
     for (int run = 0; run < kRuns; ++run) {
         // The list alone: the rows are in the table, the model announces them.
         {
@@ -90,8 +105,9 @@ int main(int argc, char** argv) {
         window.show();
         QCoreApplication::processEvents();
         window.program().loadPath(exportPath);
+        settle();
         window.list().selectAll();
-        QCoreApplication::processEvents();
+        settle();
         const HotKeyId f2 = window.program().state().keys.ids[1];
         keyOnSelected =
             std::min(keyOnSelected, milliseconds([&] { window.program().notifyKey(f2); }));
@@ -103,11 +119,26 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the key press did not mark the last row\n");
             return 1;
         }
+        window.program().notifyKey(window.program().state().keys.ids[4]);  // F5 on all rows
+        settle();
+        undoAll = std::min(undoAll, milliseconds([&] { window.program().undo(); }));
+        if (window.program().table().markBits(0) != markPattern(MarkLevel::Valuable)) {
+            std::fprintf(stderr, "the undo did not bring back the marks\n");
+            return 1;
+        }
+        window.list().clearSelection();
+        settle();
+        findAll = std::min(findAll, milliseconds([&] {
+                               found = window.program().selectMatching(bench::kFragment);
+                           }));
     }
     std::filesystem::remove(exportPath);
     bench::printFigure("list_append_1m_rows", append, "ms", "<=", 150, "ms");
     bench::printFigure("list_level_all_1m_rows", levelAll, "ms", "<=", 16, "ms");
     bench::printFigure("list_key_on_1m_selected_rows", keyOnSelected, "ms", "<=", 50, "ms");
     bench::printFigure("list_scroll_to_last_row", scrollToEnd, "ms", "<=", 50, "ms");
+    bench::printFigure("undo_level_all_1m_rows", undoAll, "ms", "<=", 16, "ms");
+    std::printf("# 全部选中 found %zu of %zu names\n", found, kRows);
+    bench::printFigure("find_select_all_1m", findAll, "ms", "<=", 50, "ms");
     return 0;
 }

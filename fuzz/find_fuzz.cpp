@@ -1,5 +1,6 @@
 // The name matcher against a slow reference: characters as the code page has
-// them, a table of every prefix of the pattern against every prefix of the name.
+// them, a table of every prefix of the pattern against every prefix of the name;
+// and the search of all names at once against the names one by one.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "app/NameMatcher.h"
+#include "app/NameSearch.h"
 
 using namespace bestitem;
 
@@ -41,8 +43,8 @@ bool wholeMatch(const std::vector<std::string>& pattern, const std::vector<std::
             if (p == "*") {
                 matched[i][j] = matched[i - 1][j] || (j > 0 && matched[i][j - 1]);
             } else if (j > 0) {
-                matched[i][j] = matched[i - 1][j - 1] &&
-                                (p == "?" || folded(p) == folded(name[j - 1]));
+                matched[i][j] =
+                    matched[i - 1][j - 1] && (p == "?" || folded(p) == folded(name[j - 1]));
             }
         }
     }
@@ -71,8 +73,23 @@ bool reference(const std::string& patternText, const std::string& nameText) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
     const std::string pattern = input.ConsumeRandomLengthString(12);
-    const std::string name = input.ConsumeRemainingBytesAsString();
-    if (NameMatcher(pattern).matches(name) != reference(pattern, name)) {
+    const NameMatcher matcher(pattern);
+    // A few names: each one against the reference, and all at once against
+    // each one alone.
+    ItemTable table;
+    LargeVector<std::size_t> expected;
+    for (std::size_t row = 0; input.remaining_bytes() > 0 && row < 16; ++row) {
+        const std::string name = input.ConsumeRandomLengthString(24);
+        const bool matches = matcher.matches(name);
+        if (matches != reference(pattern, name)) {
+            std::abort();
+        }
+        table.appendRow(std::to_string(row + 1), name);
+        if (matches) {
+            expected.push_back(row);
+        }
+    }
+    if (rowsMatching(table, matcher) != expected) {
         std::abort();
     }
     return 0;

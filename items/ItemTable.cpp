@@ -163,7 +163,9 @@ void ItemTable::setCell(std::size_t row, int column, std::string_view text) {
             setCustomCell(row, column, text);
         }
     } else if (column == NameColumn) {
+        namesInRowOrder_ = namesInRowOrder_ && row + 1 == rows_.size();
         if (text.size() > std::numeric_limits<std::uint32_t>::max()) {
+            namesInRowOrder_ = false;
             setCustomCell(row, column, text);
         } else {
             storeName(target, text);

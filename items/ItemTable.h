@@ -86,6 +86,25 @@ public:
     std::string cell(std::size_t row, int column) const;
 
     std::string_view name(std::size_t row) const;
+    // The names of all rows back to back in row order, for searching every name
+    // at once, and where each row's name starts in it. Only while
+    // namesInRowOrder(): setting the name of an earlier row breaks the order.
+    bool namesInRowOrder() const { return namesInRowOrder_; }
+    std::string_view nameBytes() const { return names_; }
+    std::uint64_t nameOffset(std::size_t row) const { return rows_[row].nameStart; }
+    std::uint64_t nameEnd(std::size_t row) const {
+        return rows_[row].nameStart + rows_[row].nameLength;
+    }
+
+    // Hints for lookups by name in a random order: first the row's place, then,
+    // once that is in the cache, its name's bytes. They change nothing.
+    void prefetchRow(std::size_t row) const {
+        __builtin_prefetch(&rows_[row]);
+        __builtin_prefetch(&marks_[row]);
+    }
+    void prefetchName(std::size_t row) const {
+        __builtin_prefetch(names_.data() + rows_[row].nameStart);
+    }
     // Bit k: mark column 2 + k is not empty.
     std::uint8_t markBits(std::size_t row) const { return marks_[row] & kMarkMask; }
 
@@ -129,6 +148,7 @@ private:
     LargeVector<Row> rows_;
     LargeVector<std::uint8_t> marks_;  // mark bits and kHasCustomCell
     std::unordered_map<std::uint64_t, std::string> customCells_;
+    bool namesInRowOrder_ = true;
 };
 
 }  // namespace bestitem

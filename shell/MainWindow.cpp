@@ -5,19 +5,20 @@
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMenu>
-#include <QMimeData>
 #include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStyleOptionButton>
 #include <QTableView>
 #include <QTimer>
@@ -219,9 +220,9 @@ void MainWindow::changeEvent(QEvent* event) {
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
-    const bool files = !urls.isEmpty() && std::all_of(urls.begin(), urls.end(), [](const QUrl& url) {
-        return url.isLocalFile();
-    });
+    const bool files =
+        !urls.isEmpty() &&
+        std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
     if (files && !program_->isBusy()) {
         event->acceptProposedAction();
     }
@@ -334,10 +335,10 @@ void MainWindow::showListMenu(const QPoint& position) {
     add(texts::kImportMenuEntry, QKeySequence(Qt::CTRL | Qt::Key_I), idle,
         [this] { program_->runImportCommand(); });
     menu.addSeparator();
-    add(program_->undoMenuEntry(), QKeySequence(Qt::CTRL | Qt::Key_Z),
-        idle && program_->canUndo(), [this] { program_->undo(); });
-    add(program_->redoMenuEntry(), QKeySequence(Qt::CTRL | Qt::Key_Y),
-        idle && program_->canRedo(), [this] { program_->redo(); });
+    add(program_->undoMenuEntry(), QKeySequence(Qt::CTRL | Qt::Key_Z), idle && program_->canUndo(),
+        [this] { program_->undo(); });
+    add(program_->redoMenuEntry(), QKeySequence(Qt::CTRL | Qt::Key_Y), idle && program_->canRedo(),
+        [this] { program_->redo(); });
     menu.addSeparator();
     add(texts::kFindMenuEntry, QKeySequence(Qt::CTRL | Qt::Key_F), true,
         [this] { showFindWindow(); });
@@ -390,6 +391,11 @@ void MainWindow::setGlobalKeys(std::unique_ptr<GlobalKeys> keys) {
 LargeVector<std::size_t> MainWindow::selectedRows() {
     LargeVector<std::size_t> rows;
     const QItemSelection selection = list_->selectionModel()->selection();
+    std::size_t count = 0;
+    for (const QItemSelectionRange& range : selection) {
+        count += static_cast<std::size_t>(range.height());
+    }
+    rows.reserve(count);
     for (const QItemSelectionRange& range : selection) {
         for (int row = range.top(); row <= range.bottom(); ++row) {
             rows.push_back(static_cast<std::size_t>(row));
@@ -438,7 +444,16 @@ void MainWindow::selectRows(std::span<const std::size_t> rows) {
                          model_->index(static_cast<int>(rows[end - 1]), kItemColumnCount - 1));
         at = end;
     }
-    list_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    // With its signals on, the view would repaint range by range, and the change
+    // from a big selection to many small ranges takes time that grows with the
+    // square of their number: clear, select quietly, then repaint once.
+    QItemSelectionModel& model = *list_->selectionModel();
+    {
+        const QSignalBlocker quiet(&model);
+        model.clearSelection();
+        model.select(selection, QItemSelectionModel::Select);
+    }
+    list_->viewport()->update();
     if (!rows.empty()) {
         const QModelIndex first = model_->index(static_cast<int>(rows.front()), 0);
         list_->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/NameMatcher.h"
+#include "app/NameSearch.h"
 #include "tests/app/ProgramFixture.h"
 
 namespace bestitem::testing {
@@ -15,16 +16,19 @@ struct MatchCase {
 
 TEST(NameMatcher, Table) {
     const MatchCase cases[] = {
-        {"ord", "Sword", true},  // a substring
+        {"ord", "Sword", true},    // a substring
         {"SWORD", "Sword", true},  // Latin letters without regard to case
         {"sw", "Longsword", true},
         {"shield", "Sword", false},
-        {"\xB3\xA4", "\xB3\xA4\xBD\xA3", true},          // 长 in 长剑
-        {"\xBD\xA3", "\xB3\xA4\xBD\xA3", true},          // 剑
-        {"\xA4\xBD", "\xB3\xA4\xBD\xA3", false},         // not across two characters
-        {"a", "\xB3" "a", false},                         // "a" only as the second byte of a pair
-        {"\xC1\xE1", "\xC1\xC1\xE1", false},             // no step into the middle of a pair
-        {"", "Sword", false},  // an empty pattern matches nothing
+        {"\xB3\xA4", "\xB3\xA4\xBD\xA3", true},   // 长 in 长剑
+        {"\xBD\xA3", "\xB3\xA4\xBD\xA3", true},   // 剑
+        {"\xA4\xBD", "\xB3\xA4\xBD\xA3", false},  // not across two characters
+        {"a",
+         "\xB3"
+         "a",
+         false},                              // "a" only as the second byte of a pair
+        {"\xC1\xE1", "\xC1\xC1\xE1", false},  // no step into the middle of a pair
+        {"", "Sword", false},                 // an empty pattern matches nothing
         {"", "", false},
         {"S*d", "Sword", true},  // with wildcards, the whole name
         {"S*", "Sword", true},
@@ -49,6 +53,34 @@ TEST(NameMatcher, Table) {
         EXPECT_EQ(NameMatcher(c.pattern).matches(c.name), c.matches)
             << "'" << c.pattern << "' in '" << c.name << "'";
     }
+}
+
+TEST(RowsMatching, AllNamesAtOnceFindWhatNameByNameFinds) {
+    ItemTable table;
+    const std::vector<std::string_view> names = {
+        "\xB3\xA4\xBD\xA3",  // 长剑
+        "\xB3",              // half of a pair, so the next name starts with 0xA4
+        "\xA4\xBD\xA3",      // "\xB3\xA4" across the names before is no hit
+        "",                  // an empty name
+        "\xBD\xA3\xBD\xA3",  // two hits in one name
+        "x\xB3\xA4",         // at the end
+        "\xA1\xA3\xB2\xA1",  // "\xA3\xB2" in the middle of two pairs: no character
+    };
+    table.appendRows(names);
+    const std::pair<std::string, LargeVector<std::size_t>> cases[] = {
+        {"\xBD\xA3", {0, 4}},
+        {"\xB3\xA4", {0, 5}},
+        {"\xA4\xBD", {2}},  // the first character of row 2
+        {"\xA3\xB2", {}},
+    };
+    for (const auto& [pattern, rows] : cases) {
+        const NameMatcher matcher(pattern);
+        ASSERT_FALSE(matcher.literalBytes().empty());
+        EXPECT_EQ(rowsMatching(table, matcher), rows) << pattern;
+    }
+    table.setCell(0, NameColumn, "plain");  // an earlier row renamed: name by name
+    ASSERT_FALSE(table.namesInRowOrder());
+    EXPECT_EQ(rowsMatching(table, NameMatcher("\xBD\xA3")), (LargeVector<std::size_t>{4}));
 }
 
 using FindTest = ProgramTest;

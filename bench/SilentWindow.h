@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdio>
+
+#include "app/Program.h"
+
+namespace bestitem::bench {
+
+// A window that answers nothing and shows nothing; notices go to stderr.
+class SilentWindow : public ProgramWindow {
+public:
+    std::string chooseExportPath() override { return {}; }
+    std::optional<std::string> chooseSavePath(const texts::SaveDialogSettings&) override {
+        return std::nullopt;
+    }
+    std::string chooseImportPath(const texts::OpenDialogSettings&) override { return {}; }
+    void showNotice(const texts::Notice& notice) override {
+        if (notice.kind == texts::NoticeKind::Error) {
+            std::fprintf(stderr, "notice: %s\n", notice.text.c_str());
+        }
+    }
+    void showPath(const std::string&) override {}
+    void rowsAppended(std::size_t, std::size_t) override {}
+    void marksChanged(std::size_t, std::size_t) override {}
+    void setColumnWidth(int, int) override {}
+    LargeVector<std::size_t> selectedRows() override { return {}; }
+    void selectRows(std::span<const std::size_t> rows) override { selected = rows.size(); }
+    void showCaption(const std::string&) override {}
+    void keyStatusChanged() override {}
+    bool showBusy(const BusyReport&) override { return true; }
+    void endBusy() override {}
+
+    std::size_t selected = 0;
+};
+
+class AllKeys : public KeyGrabber {
+public:
+    bool grab(HotKeyId, int) override { return true; }
+};
+
+}  // namespace bestitem::bench
