@@ -2,6 +2,7 @@
 # Installs the Debian packages the build needs, skipping those already present.
 #   scripts/install-deps.sh          what building and running the program needs
 #   scripts/install-deps.sh --windows   the Windows cross build and the zip tools
+#   scripts/install-deps.sh --package   also what the Debian package is made with
 #   scripts/install-deps.sh --test   everything the tests need: Xvfb and xdotool, clang's
 #                                    fuzzer, the Windows cross build with Wine, packaging
 set -euo pipefail
@@ -9,11 +10,13 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libxcb1-dev libxkbcommon-dev
           libgtest-dev libbenchmark-dev fonts-wqy-microhei qt6-translations-l10n)
 windows=(g++-mingw-w64-x86-64-posix googletest python3)
+package=(dpkg-dev file)
 case "${1:-}" in
     --windows) packages+=("${windows[@]}") ;;
+    --package) packages+=("${windows[@]}" "${package[@]}") ;;
     --test)
-        packages+=("${windows[@]}" xvfb xdotool x11-utils openbox xclip imagemagick clang
-                   libclang-rt-dev wine wine64 locales unzip)
+        packages+=("${windows[@]}" "${package[@]}" xvfb xdotool x11-utils openbox xclip
+                   imagemagick clang libclang-rt-dev wine wine64 locales unzip desktop-file-utils)
         ;;
 esac
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the Linux unit and end-to-end tests, the
-# core tests under address and undefined-behaviour sanitizers with a short fuzz
-# run, then the Windows build's tests under Wine. Prints how long each stage took.
+# core tests under address and undefined-behaviour sanitizers with short fuzz
+# runs, the Windows build's tests under Wine, and the packages installed and
+# started as a user would (this stage installs into the machine and removes
+# again: CI's machine is thrown away). Prints how long each stage took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
@@ -34,4 +36,9 @@ source scripts/wine-env.sh
 wine_env_start "$PWD/build/windows/wineprefix"
 trap wine_env_stop EXIT
 ctest --preset windows
+wine_env_stop
+trap - EXIT
 stage "Windows build and tests under Wine"
+
+tests/package_test.sh
+stage "packages"

@@ -145,6 +145,11 @@ MainWindow::MainWindow(Dialogs& dialogs, ProgramClock clock, QWidget* parent)
     setWindowTitle(QString::fromUtf8(texts::kCaptionTitle) +
                    QString::fromUtf8(texts::kCaptionTagline));
     setFixedSize(texts::kClientWidth, texts::kClientHeight);
+    QIcon icon;
+    for (const char* size : {"16", "32", "48", "256"}) {
+        icon.addFile(QStringLiteral(":/icons/%1.png").arg(QLatin1String(size)));
+    }
+    setWindowIcon(icon);
     centreOnScreen();
     createControls();
     switchOnSkin();

@@ -1,12 +1,15 @@
 #include <QApplication>
 #include <QDir>
 
+#include "app/ProgramVersion.h"
 #include "shell/Dialogs.h"
 #include "shell/MainWindow.h"
 #include "shell/ProgramLook.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("bestitem-tool"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(BESTITEM_VERSION_TEXT));
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     bestitem::applyProgramLook(application);
 
