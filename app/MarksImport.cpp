@@ -17,7 +17,8 @@ void countUnreadable(ImportResult& result, std::size_t lineNumber) {
 
 }  // namespace
 
-ImportPlan ImportPlan::match(const ItemTable& table, TextView text) {
+ImportPlan ImportPlan::match(const ItemTable& table, TextView text,
+                             const std::function<void(std::uint64_t, std::uint64_t)>& progress) {
     ImportPlan plan;
     const std::size_t rows = table.rowCount();
     plan.flagsByRow_.assign(rows, kNoFlags);
@@ -58,6 +59,9 @@ ImportPlan ImportPlan::match(const ItemTable& table, TextView text) {
                 flags[pending] = line.flags;
                 if (++pending == kBatch) {
                     resolve();
+                    if (progress && lines.lineNumber() % (kBatch * 256) < kBatch) {
+                        progress(lines.consumed(), text.size());
+                    }
                 }
             }
         }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,8 +37,10 @@ class ImportPlan {
 public:
     static constexpr std::size_t kUnreadableLinesKept = 5;
 
-    // `text` is the best-item file's content; `table` must not be empty.
-    static ImportPlan match(const ItemTable& table, TextView text);
+    // `text` is the best-item file's content; `table` must not be empty. Every
+    // so often `progress` hears how many bytes of the text are matched.
+    static ImportPlan match(const ItemTable& table, TextView text,
+                            const std::function<void(std::uint64_t, std::uint64_t)>& progress = {});
 
     // The second phase: writes the matched flags into the rows. Returns the rows
     // that may have changed.

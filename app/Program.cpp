@@ -345,7 +345,11 @@ void Program::importPath(const std::string& path) {
             bindKeys();
             window_.setColumnWidth(0, texts::kLoadedNumberColumnWidth);
         } else {
-            ImportPlan plan = ImportPlan::match(table_, text);
+            // Matching reads the names only: keys may act meanwhile; the marks are
+            // written below, in one go.
+            ImportPlan plan = ImportPlan::match(table_, text, [&busy](auto done, auto total) {
+                busy.report(texts::matchingProgressText, done, total);
+            });
             busy.end();
             const RowSpan rows = plan.touched();
             MarkSnapshot before = MarkSnapshot::take(table_, rows);

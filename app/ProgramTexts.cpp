@@ -72,6 +72,11 @@ std::string readingProgressText(std::uint64_t done, std::uint64_t total) {
            groupedNumber(done) + " 字节";
 }
 
+std::string matchingProgressText(std::uint64_t done, std::uint64_t total) {
+    return "正在按名称对照物品……\r\n文件大小：" + groupedNumber(total) + " 字节\r\n已对照：" +
+           groupedNumber(done) + " 字节";
+}
+
 std::string writingProgressText(std::uint64_t done, std::uint64_t total) {
     return "正在保存极品文件……\r\n文件大小：" + groupedNumber(total) + " 字节\r\n已写入：" +
            groupedNumber(done) + " 字节";

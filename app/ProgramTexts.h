@@ -210,6 +210,7 @@ inline constexpr const char* kNotFoundText = "没有找到";
 inline constexpr const char* kBusyTitle = "请稍候";
 std::string readingProgressText(std::uint64_t done, std::uint64_t total);
 std::string writingProgressText(std::uint64_t done, std::uint64_t total);
+std::string matchingProgressText(std::uint64_t done, std::uint64_t total);
 
 // 1234567 -> "1,234,567".
 std::string groupedNumber(std::uint64_t value);
