@@ -23,6 +23,20 @@ constexpr double kBusyCursorAfter = 0.5;
 constexpr double kProgressWindowAfter = 2.0;
 constexpr double kBusyRefresh = 0.1;
 
+// Runs `work`; false when memory ran out on the way, or the work passed a limit
+// on its size: both mean the file is too large for this program.
+template <class Work>
+bool fitsInMemory(Work&& work) {
+    try {
+        work();
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 // Marks the program busy for one load or save and paces its reports.
@@ -330,7 +344,7 @@ void Program::importPath(const std::string& path) {
     }
     const TextView text(file.bytes().data(), file.size());
     ImportResult result;
-    try {
+    const bool fits = fitsInMemory([&] {
         if (table_.rowCount() == 0) {
             // Without an export, the file's names become the rows, as a load makes them.
             result = appendImportRows(table_, text, kMaxRows);
@@ -360,11 +374,8 @@ void Program::importPath(const std::string& path) {
             window_.selectRows(plan.result().rowsNotInFile);
             result = std::move(plan.result());
         }
-    } catch (const std::bad_alloc&) {
-        busy.end();
-        window_.showNotice(texts::importTooLargeNotice(path));
-        return;
-    } catch (const std::length_error&) {
+    });
+    if (!fits) {
         busy.end();
         window_.showNotice(texts::importTooLargeNotice(path));
         return;

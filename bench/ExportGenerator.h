@@ -1,7 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "items/ItemTable.h"
 
 namespace bestitem::bench {
 
@@ -39,6 +45,32 @@ inline std::string generateExport(std::size_t records) {
             text += std::to_string(next() % (field % 3 == 0 ? 10000 : 100));
         }
         text += "\r\n";
+    }
+    return text;
+}
+
+// A best-item file for a table: nine tenths of its names, shuffled, with flags
+// at random, and as many again as a tenth of names the table does not hold.
+inline std::string generateBestItemFile(const ItemTable& table) {
+    std::vector<std::string_view> names;
+    for (std::size_t row = 0; row < table.rowCount(); ++row) {
+        names.push_back(table.name(row));
+    }
+    std::mt19937_64 random(42);
+    std::shuffle(names.begin(), names.end(), random);
+    names.resize(names.size() * 9 / 10);
+    std::string text = "Version=20191122";
+    for (std::string_view name : names) {
+        const auto flags = random();
+        text += "\r\n";
+        text += name;
+        for (int k = 0; k < 4; ++k) {
+            text += k == 0 ? '=' : ',';
+            text += (flags >> k) & 1 ? '1' : '0';
+        }
+    }
+    for (std::size_t extra = 0; extra < table.rowCount() / 10; ++extra) {
+        text += "\r\nnot-in-the-table-" + std::to_string(extra) + "=1,1,1,1";
     }
     return text;
 }

@@ -120,32 +120,6 @@ double bestSeconds(std::vector<std::string> command, int runs = 5) {
     return best;
 }
 
-// A best-item file for the table's names: nine tenths of them, shuffled, and as
-// many again one tenth of names the table does not hold; flags at random.
-std::string bestItemFileFor(const ItemTable& table) {
-    std::vector<std::string_view> names;
-    for (std::size_t row = 0; row < table.rowCount(); ++row) {
-        names.push_back(table.name(row));
-    }
-    std::mt19937_64 random(42);
-    std::shuffle(names.begin(), names.end(), random);
-    names.resize(names.size() * 9 / 10);
-    std::string text = "Version=20191122";
-    for (std::string_view name : names) {
-        const auto flags = random();
-        text += "\r\n";
-        text += name;
-        for (int k = 0; k < 4; ++k) {
-            text += k == 0 ? '=' : ',';
-            text += (flags >> k) & 1 ? '1' : '0';
-        }
-    }
-    for (std::size_t extra = 0; extra < table.rowCount() / 10; ++extra) {
-        text += "\r\nnot-in-the-table-" + std::to_string(extra) + "=1,1,1,1";
-    }
-    return text;
-}
-
 struct ImportWorkload {
     std::string bestItemPath;
     std::string namesPath;  // the table's names, one a line, for grep
@@ -201,7 +175,7 @@ int main(int argc, char** argv) {
     importWorkload.program = std::make_unique<Program>(importWorkload.window, importWorkload.keys);
     importWorkload.program->loadPath(workload.path);
     importWorkload.bestItemPath = (folder / "bestitem.ini").string();
-    const std::string bestItemText = bestItemFileFor(importWorkload.program->table());
+    const std::string bestItemText = generateBestItemFile(importWorkload.program->table());
     std::ofstream(importWorkload.bestItemPath, std::ios::binary)
         .write(bestItemText.data(), static_cast<long>(bestItemText.size()));
     importWorkload.namesPath = (folder / "names.txt").string();

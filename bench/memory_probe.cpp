@@ -144,25 +144,8 @@ std::string writeExport(const char* name) {
     return path;
 }
 
-// A best-item file for the table: nine tenths of its names shuffled, and a tenth
-// of names it does not hold.
 std::string writeBestItemFile(const ItemTable& table) {
-    std::vector<std::string_view> names;
-    for (std::size_t row = 0; row < table.rowCount(); ++row) {
-        names.push_back(table.name(row));
-    }
-    std::mt19937_64 random(42);
-    std::shuffle(names.begin(), names.end(), random);
-    names.resize(names.size() * 9 / 10);
-    std::string text = "Version=20191122";
-    for (std::string_view name : names) {
-        text += "\r\n";
-        text += name;
-        text += random() % 2 == 0 ? "=1,0,1,0" : "=0,1,1,1";
-    }
-    for (std::size_t extra = 0; extra < table.rowCount() / 10; ++extra) {
-        text += "\r\nnot-in-the-table-" + std::to_string(extra) + "=1,1,1,1";
-    }
+    const std::string text = bench::generateBestItemFile(table);
     const std::string path = probeFile("bestitem.ini");
     std::ofstream(path, std::ios::binary).write(text.data(), static_cast<long>(text.size()));
     return path;

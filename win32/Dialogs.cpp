@@ -32,15 +32,19 @@ std::string browseForExport(HWND owner) {
     return hasPath ? narrow(path.data()) : std::string();
 }
 
-std::optional<std::string> askSavePath(HWND owner, const texts::SaveDialogSettings& settings) {
+namespace {
+
+// The common file dialog, open or save: the confirmed full path, or nothing.
+std::optional<std::string> askFilePath(HWND owner, const char* caption, const char* description,
+                                       const char* pattern, const char* fileName, DWORD flags,
+                                       BOOL(WINAPI* show)(LPOPENFILENAMEW)) {
     std::vector<wchar_t> file(32768, L'\0');
-    const std::wstring name = widen(settings.fileName);
-    name.copy(file.data(), file.size() - 1);
-    const std::wstring caption = widen(settings.caption);
+    widen(fileName).copy(file.data(), file.size() - 1);
+    const std::wstring title = widen(caption);
     // Description and pattern, each ended by a NUL, and a NUL after the last pair.
-    std::wstring filter = widen(settings.filterDescription);
+    std::wstring filter = widen(description);
     filter.push_back(L'\0');
-    filter += widen(settings.filterPattern);
+    filter += widen(pattern);
     filter.push_back(L'\0');
 
     OPENFILENAMEW dialog{};
@@ -50,35 +54,26 @@ std::optional<std::string> askSavePath(HWND owner, const texts::SaveDialogSettin
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = file.data();
     dialog.nMaxFile = static_cast<DWORD>(file.size());
-    dialog.lpstrTitle = caption.c_str();
-    dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-    if (!::GetSaveFileNameW(&dialog)) {
+    dialog.lpstrTitle = title.c_str();
+    dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | flags;
+    if (!show(&dialog)) {
         return std::nullopt;
     }
     return narrow(file.data());
 }
 
-std::string askImportPath(HWND owner, const texts::OpenDialogSettings& settings) {
-    std::vector<wchar_t> file(32768, L'\0');
-    const std::wstring caption = widen(settings.caption);
-    std::wstring filter = widen(settings.filterDescription);
-    filter.push_back(L'\0');
-    filter += widen(settings.filterPattern);
-    filter.push_back(L'\0');
+}  // namespace
 
-    OPENFILENAMEW dialog{};
-    dialog.lStructSize = sizeof(dialog);
-    dialog.hwndOwner = owner;
-    dialog.lpstrFilter = filter.c_str();
-    dialog.nFilterIndex = 1;
-    dialog.lpstrFile = file.data();
-    dialog.nMaxFile = static_cast<DWORD>(file.size());
-    dialog.lpstrTitle = caption.c_str();
-    dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-    if (!::GetOpenFileNameW(&dialog)) {
-        return {};
-    }
-    return narrow(file.data());
+std::optional<std::string> askSavePath(HWND owner, const texts::SaveDialogSettings& settings) {
+    // New names are accepted; an existing file is replaced only when confirmed.
+    return askFilePath(owner, settings.caption, settings.filterDescription, settings.filterPattern,
+                       settings.fileName, OFN_OVERWRITEPROMPT, ::GetSaveFileNameW);
+}
+
+std::string askImportPath(HWND owner, const texts::OpenDialogSettings& settings) {
+    return askFilePath(owner, settings.caption, settings.filterDescription, settings.filterPattern,
+                       "", OFN_FILEMUSTEXIST, ::GetOpenFileNameW)
+        .value_or(std::string());
 }
 
 namespace {
@@ -151,18 +146,17 @@ void showReport(HWND owner, HFONT font, const texts::Notice& notice) {
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
     ::AdjustWindowRectEx(&outer, style, FALSE, WS_EX_DLGMODALFRAME);
     const int height = outer.bottom - outer.top;
-    HWND window = ::CreateWindowExW(
-        WS_EX_DLGMODALFRAME, kReportClass, widen(notice.title).c_str(), style | WS_VISIBLE,
-        (frame.left + frame.right - kWidth) / 2,
-        std::max(0L, (frame.top + frame.bottom - height) / 2), outer.right - outer.left, height,
-        owner, nullptr, windowClass.hInstance, nullptr);
+    HWND window = ::CreateWindowExW(WS_EX_DLGMODALFRAME, kReportClass, widen(notice.title).c_str(),
+                                    style | WS_VISIBLE, (frame.left + frame.right - kWidth) / 2,
+                                    std::max(0L, (frame.top + frame.bottom - height) / 2),
+                                    outer.right - outer.left, height, owner, nullptr,
+                                    windowClass.hInstance, nullptr);
     auto child = [&](const wchar_t* kind, const std::wstring& content, DWORD childStyle, int y,
                      int childHeight, int id, DWORD exStyle = 0) {
-        HWND made = ::CreateWindowExW(exStyle, kind, content.c_str(),
-                                      WS_CHILD | WS_VISIBLE | childStyle, kMargin, y,
-                                      kWidth - 2 * kMargin, childHeight, window,
-                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                      windowClass.hInstance, nullptr);
+        HWND made = ::CreateWindowExW(
+            exStyle, kind, content.c_str(), WS_CHILD | WS_VISIBLE | childStyle, kMargin, y,
+            kWidth - 2 * kMargin, childHeight, window,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), windowClass.hInstance, nullptr);
         ::SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         return made;
     };

@@ -16,25 +16,6 @@ unset QT_QPA_PLATFORM
 
 printf '1;\xb3\xa4\xbd\xa3;x\r\n2;\xb6\xdc\xc5\xc6;y\r\n3;Helm;z\r\n' >"$work/export.txt"
 
-# The words of F5 in the key-help label of all items (client coordinates), and
-# the words of F6 beside them, for telling greyed from coloured.
-F5_WORDS="14 450 70 20"
-F6_WORDS="106 450 70 20"
-MAGENTA='r > 200 && g < 90 && b > 200'
-GREY='r > 110 && r < 190 && g > 110 && g < 190 && b > 110 && b < 190 && r - g < 20 && g - r < 20'
-words_are() {  # greyed|coloured, the words' region
-    local colour=$1
-    shift
-    local magenta grey
-    magenta=$(count_pixels "$@" "$MAGENTA")
-    grey=$(count_pixels "$@" "$GREY")
-    if [[ $colour == greyed ]]; then
-        [[ $magenta -eq 0 && $grey -gt 10 ]]
-    else
-        [[ $magenta -gt 10 ]]
-    fi
-}
-
 start_program() {
     "$program" >"$work/program.log" 2>&1 &
     program_pid=$!

@@ -85,6 +85,25 @@ count_pixels() {
         awk -F'[(),]+' 'NR > 1 { r = $3; g = $4; b = $5; if ('"$5"') n++ } END { print n + 0 }'
 }
 
+# The words of F5 in the key-help label of all items (client coordinates), and
+# the words of F6 beside them, for telling greyed words from coloured ones.
+F5_WORDS="14 450 70 20"
+F6_WORDS="106 450 60 20"
+MAGENTA='r > 200 && g < 90 && b > 200'
+GREY='r > 110 && r < 190 && g > 110 && g < 190 && b > 110 && b < 190 && r - g < 20 && g - r < 20'
+words_are() {  # greyed|coloured, then the words' region
+    local colour=$1
+    shift
+    local magenta grey
+    magenta=$(count_pixels "$@" "$MAGENTA")
+    grey=$(count_pixels "$@" "$GREY")
+    if [[ $colour == greyed ]]; then
+        [[ $magenta -eq 0 && $grey -gt 10 ]]
+    else
+        [[ $magenta -gt 10 ]]
+    fi
+}
+
 # Today's version line of a best-item file.
 version_line() { echo "Version=$(date +%Y)$(date +%-m)$(date +%-d)"; }
 

@@ -57,23 +57,6 @@ press_key() {
 }
 to_windows() { echo "Z:${1//\//\\}"; }
 
-F5_WORDS="14 450 70 20"
-F6_WORDS="106 450 60 20"
-MAGENTA='r > 200 && g < 90 && b > 200'
-GREY='r > 110 && r < 190 && g > 110 && g < 190 && b > 110 && b < 190 && r - g < 20 && g - r < 20'
-words_are() {  # greyed|coloured, the words' region
-    local colour=$1
-    shift
-    local magenta grey
-    magenta=$(count_pixels "$@" "$MAGENTA")
-    grey=$(count_pixels "$@" "$GREY")
-    if [[ $colour == greyed ]]; then
-        [[ $magenta -eq 0 && $grey -gt 10 ]]
-    else
-        [[ $magenta -gt 10 ]]
-    fi
-}
-
 step "another Windows program holds F5"
 cp "$key_holder" "$work/key_holder.exe"
 (cd "$work" && /usr/lib/wine/wine64 "$work/key_holder.exe" >"$work/holder.out" 2>&1) &
