@@ -23,7 +23,7 @@ public:
     void rowsAppended(std::size_t, std::size_t) override {}
     void marksChanged(std::size_t, std::size_t) override {}
     void setColumnWidth(int, int) override {}
-    LargeVector<std::size_t> selectedRows() override { return {}; }
+    LargeVector<std::size_t> selectedRows() override { return selection; }
     void selectRows(std::span<const std::size_t> rows) override { selected = rows.size(); }
     void showCaption(const std::string&) override {}
     void keyStatusChanged() override {}
@@ -31,6 +31,7 @@ public:
     void endBusy() override {}
 
     std::size_t selected = 0;
+    LargeVector<std::size_t> selection;  // what selectedRows answers
 };
 
 class AllKeys : public KeyGrabber {

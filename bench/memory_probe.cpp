@@ -190,6 +190,17 @@ int historyMemory() {
         program.history().stepCount(), program.table().rowCount(), counted / 1e6, grown / 1e6);
     std::printf("undo_history_100_steps_1m: %.3g MB (goal: <= 128 MB)\n",
                 std::max(counted, grown) / 1e6);
+
+    // The hard case: steps whose rows differ before and after, every other row
+    // selected, F1 and F9 in turn; the bound of the history keeps it in check.
+    for (std::size_t row = 0; row < program.table().rowCount(); row += 2) {
+        window.selection.push_back(row);
+    }
+    for (int press = 0; press < 100; ++press) {
+        program.notifyKey(program.state().keys.ids[press % 2 == 0 ? 0 : 8]);
+    }
+    std::printf("# 100 steps on every other row of %zu rows: %.1f MB by their own count\n",
+                program.table().rowCount(), program.history().memoryBytes() / 1e6);
     return 0;
 }
 
