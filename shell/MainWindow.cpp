@@ -249,21 +249,21 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::createControls() {
-    for (const texts::ControlSpec& spec : texts::kControls) {
-        QWidget* parent = spec.parent != nullptr ? controls_.at(QString::fromUtf8(spec.parent))
-                                                 : static_cast<QWidget*>(this);
-        const QString text = QString::fromUtf8(spec.text);
-        const QRect geometry(spec.left, spec.top, spec.width, spec.height);
+    for (const texts::ControlSpec& layout : texts::kControls) {
+        QWidget* parent = layout.parent != nullptr ? controls_.at(QString::fromUtf8(layout.parent))
+                                                   : static_cast<QWidget*>(this);
+        const QString text = QString::fromUtf8(layout.text);
+        const QRect geometry(layout.left, layout.top, layout.width, layout.height);
         QWidget* widget = nullptr;
-        switch (spec.kind) {
+        switch (layout.kind) {
             case texts::ControlKind::TransparentLabel: {
                 auto* label = new QLabel(text, parent);
                 label->setTextFormat(Qt::PlainText);
                 label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
                 QPalette palette = label->palette();
-                palette.setColor(QPalette::WindowText, qtColour(*spec.colour));
+                palette.setColor(QPalette::WindowText, qtColour(*layout.colour));
                 label->setPalette(palette);
-                keyHelpLabels_.emplace_back(label, &spec);
+                keyHelpLabels_.emplace_back(label, &layout);
                 widget = label;
                 break;
             }
@@ -296,9 +296,9 @@ void MainWindow::createControls() {
                 break;
             }
         }
-        widget->setObjectName(QString::fromUtf8(spec.name));
+        widget->setObjectName(QString::fromUtf8(layout.name));
         widget->setGeometry(geometry);
-        widget->setVisible(spec.kind != texts::ControlKind::HiddenLabel);
+        widget->setVisible(layout.kind != texts::ControlKind::HiddenLabel);
         controls_[widget->objectName()] = widget;
     }
 
@@ -372,9 +372,9 @@ void MainWindow::showFindWindow() {
 
 void MainWindow::switchOnSkin() {
     QColor caption;
-    for (const texts::ControlSpec& spec : texts::kControls) {
-        if (spec.kind == texts::ControlKind::GroupBox) {
-            caption = qtColour(*spec.colour);
+    for (const texts::ControlSpec& layout : texts::kControls) {
+        if (layout.kind == texts::ControlKind::GroupBox) {
+            caption = qtColour(*layout.colour);
         }
     }
     setStyleSheet(QString::fromUtf8(kSkin).arg(caption.name()));
@@ -477,10 +477,10 @@ void MainWindow::keyStatusChanged() {
                                                                  KeyStatus::Refused);
     }
     const QColor grey = qtColour(texts::kRefusedKeyColour);
-    for (const auto& [label, spec] : keyHelpLabels_) {
+    for (const auto& [label, layout] : keyHelpLabels_) {
         QString html;
         QStringList refused;
-        for (const texts::LabelPiece& piece : texts::keyHelpPieces(spec->text)) {
+        for (const texts::LabelPiece& piece : texts::keyHelpPieces(layout->text)) {
             const QString text = uiText(piece.text).toHtmlEscaped();
             if (piece.key >= 0 && program_->keyStatus(piece.key) == KeyStatus::Refused) {
                 html += QStringLiteral("<span style=\"color:%1\">%2</span>").arg(grey.name(), text);
@@ -491,7 +491,7 @@ void MainWindow::keyStatusChanged() {
         }
         if (refused.isEmpty()) {
             label->setTextFormat(Qt::PlainText);
-            label->setText(QString::fromUtf8(spec->text));
+            label->setText(QString::fromUtf8(layout->text));
             label->setToolTip({});
         } else {
             label->setTextFormat(Qt::RichText);

@@ -33,12 +33,12 @@ ItemListView::ItemListView(HWND parent, int id, RECT geometry, const ItemTable& 
     ListView_SetBkColor(list_, colourOf(texts::kListBackground));
 
     for (std::size_t index = 0; index < texts::kColumns.size(); ++index) {
-        const texts::ColumnSpec& spec = texts::kColumns[index];
-        std::wstring title = widen(spec.title);
+        const texts::ColumnSpec& layout = texts::kColumns[index];
+        std::wstring title = widen(layout.title);
         LVCOLUMNW column{};
         column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
-        column.fmt = spec.centred ? LVCFMT_CENTER : LVCFMT_LEFT;
-        column.cx = spec.width;
+        column.fmt = layout.centred ? LVCFMT_CENTER : LVCFMT_LEFT;
+        column.cx = layout.width;
         column.pszText = title.data();
         column.iSubItem = static_cast<int>(index);
         ListView_InsertColumn(list_, static_cast<int>(index), &column);

@@ -102,18 +102,19 @@ void MainWindow::show(int how) {
 void MainWindow::createControls() {
     std::map<std::string, HWND> byName;
     int id = kFirstControlId;
-    for (const texts::ControlSpec& spec : texts::kControls) {
-        HWND parent = spec.parent != nullptr ? byName.at(spec.parent) : window_;
-        const std::wstring text = widen(spec.text);
-        const RECT geometry{spec.left, spec.top, spec.left + spec.width, spec.top + spec.height};
+    for (const texts::ControlSpec& layout : texts::kControls) {
+        HWND parent = layout.parent != nullptr ? byName.at(layout.parent) : window_;
+        const std::wstring text = widen(layout.text);
+        const RECT geometry{layout.left, layout.top, layout.left + layout.width,
+                            layout.top + layout.height};
         auto create = [&](DWORD exStyle, const wchar_t* windowClass, DWORD style) {
             return ::CreateWindowExW(exStyle, windowClass, text.c_str(), WS_CHILD | style,
-                                     spec.left, spec.top, spec.width, spec.height, parent,
+                                     layout.left, layout.top, layout.width, layout.height, parent,
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_,
                                      nullptr);
         };
         HWND control = nullptr;
-        switch (spec.kind) {
+        switch (layout.kind) {
             case texts::ControlKind::TransparentLabel:
                 // Notify: the tooltip of a refused key needs the mouse over the label.
                 control = create(0, WC_STATICW, WS_VISIBLE | SS_OWNERDRAW | SS_NOTIFY);
@@ -127,7 +128,7 @@ void MainWindow::createControls() {
                 control = create(0, WC_BUTTONW,
                                  WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE |
                                      BS_CENTER | BS_VCENTER);
-                (std::string(spec.name) == texts::kLoadButton ? loadButton_ : saveButton_) =
+                (std::string(layout.name) == texts::kLoadButton ? loadButton_ : saveButton_) =
                     control;
                 break;
             case texts::ControlKind::HiddenLabel:
@@ -148,8 +149,8 @@ void MainWindow::createControls() {
                 break;
         }
         ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-        specs_[control] = &spec;
-        byName[spec.name] = control;
+        layouts_[control] = &layout;
+        byName[layout.name] = control;
         ++id;
     }
 
@@ -158,8 +159,8 @@ void MainWindow::createControls() {
                           WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
                           CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance_, nullptr);
     ::SendMessageW(tooltips_, TTM_SETMAXTIPWIDTH, 0, 360);
-    for (const auto& [control, spec] : specs_) {
-        if (spec->kind == texts::ControlKind::TransparentLabel) {
+    for (const auto& [control, layout] : layouts_) {
+        if (layout->kind == texts::ControlKind::TransparentLabel) {
             TTTOOLINFOW tool{};
             tool.cbSize = sizeof(tool);
             tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -350,8 +351,8 @@ void MainWindow::paintGroupBox(HWND box) {
     HGDIOBJ oldPen = ::SelectObject(dc, frame);
     HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
     ::Rectangle(dc, 0, metrics.tmHeight / 2, area.right, area.bottom);
-    const texts::ControlSpec& spec = *specs_.at(box);
-    const std::wstring caption = widen(spec.text);
+    const texts::ControlSpec& layout = *layouts_.at(box);
+    const std::wstring caption = widen(layout.text);
     RECT captionArea{8, 0, area.right - 8, metrics.tmHeight};
     ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &captionArea,
                 DT_LEFT | DT_SINGLELINE | DT_CALCRECT);
@@ -359,7 +360,7 @@ void MainWindow::paintGroupBox(HWND box) {
     ::FillRect(dc, &captionArea, ::GetSysColorBrush(COLOR_BTNFACE));
     captionArea.left += 2;
     ::SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc, colourOf(*spec.colour));
+    ::SetTextColor(dc, colourOf(*layout.colour));
     ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &captionArea,
                 DT_LEFT | DT_SINGLELINE);
     ::SelectObject(dc, oldBrush);
@@ -370,19 +371,19 @@ void MainWindow::paintGroupBox(HWND box) {
 }
 
 void MainWindow::drawLabel(const DRAWITEMSTRUCT& item) {
-    const auto found = specs_.find(item.hwndItem);
-    if (found == specs_.end()) {
+    const auto found = layouts_.find(item.hwndItem);
+    if (found == layouts_.end()) {
         return;
     }
-    const texts::ControlSpec& spec = *found->second;
+    const texts::ControlSpec& layout = *found->second;
     RECT area = item.rcItem;
     ::FillRect(item.hDC, &area, ::GetSysColorBrush(COLOR_BTNFACE));
     HGDIOBJ oldFont = ::SelectObject(item.hDC, font_);
     ::SetBkMode(item.hDC, TRANSPARENT);
     // Piece by piece: the words of a key another program holds are grey.
-    for (const texts::LabelPiece& piece : texts::keyHelpPieces(spec.text)) {
+    for (const texts::LabelPiece& piece : texts::keyHelpPieces(layout.text)) {
         const bool refused = piece.key >= 0 && program_.keyStatus(piece.key) == KeyStatus::Refused;
-        ::SetTextColor(item.hDC, colourOf(refused ? texts::kRefusedKeyColour : *spec.colour));
+        ::SetTextColor(item.hDC, colourOf(refused ? texts::kRefusedKeyColour : *layout.colour));
         const std::wstring text = widen(piece.text);
         RECT measured = area;
         ::DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &measured,
@@ -395,8 +396,8 @@ void MainWindow::drawLabel(const DRAWITEMSTRUCT& item) {
 }
 
 std::string MainWindow::refusedKeysTip(HWND label) const {
-    const auto found = specs_.find(label);
-    if (found == specs_.end()) {
+    const auto found = layouts_.find(label);
+    if (found == layouts_.end()) {
         return {};
     }
     std::string keys;
@@ -532,8 +533,8 @@ void MainWindow::keyStatusChanged() {
         refused += program_.keyStatus(key) == KeyStatus::Refused ? '1' : '0';
     }
     testLog("refused keys " + refused);
-    for (const auto& [control, spec] : specs_) {
-        if (spec->kind == texts::ControlKind::TransparentLabel) {
+    for (const auto& [control, layout] : layouts_) {
+        if (layout->kind == texts::ControlKind::TransparentLabel) {
             ::InvalidateRect(control, nullptr, TRUE);
         }
     }

@@ -76,7 +76,7 @@ private:
     HFONT font_ = nullptr;
     HBRUSH white_ = nullptr;
     std::unique_ptr<ItemListView> list_;
-    std::map<HWND, const texts::ControlSpec*> specs_;
+    std::map<HWND, const texts::ControlSpec*> layouts_;
     HWND pathBox_ = nullptr;
     HWND keyLabel_ = nullptr;
     HWND loadButton_ = nullptr;
