@@ -1,6 +1,5 @@
 #include "items/ItemTable.h"
 
-#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <stdexcept>
@@ -114,22 +113,6 @@ void ItemTable::SliceBatch::finish() {
         table_.storeName(target, source_.substr(target.nameStart, target.nameLength));
     }
     finished_ = true;
-}
-
-void ItemTable::rollback(Checkpoint point) {
-    if (point.rows >= rows_.size()) {
-        return;
-    }
-    if (!customCells_.empty()) {
-        for (std::size_t row = point.rows; row < rows_.size(); ++row) {
-            for (int column = 0; column < kItemColumnCount; ++column) {
-                dropCustomCell(row, column);
-            }
-        }
-    }
-    rows_.resize(point.rows);
-    marks_.resize(point.rows);
-    names_.resize(std::min(point.nameBytes, names_.size()));
 }
 
 void ItemTable::setCustomCell(std::size_t row, int column, std::string_view text) {

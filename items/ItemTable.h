@@ -70,15 +70,6 @@ public:
         bool finished_ = false;
     };
 
-    // A point the table can be cut back to, for appends that fail half-way.
-    struct Checkpoint {
-        std::size_t rows = 0;
-        std::size_t nameBytes = 0;
-    };
-    Checkpoint checkpoint() const { return {rows_.size(), names_.size()}; }
-    // Drops every row appended after `point`; earlier rows keep their cells.
-    void rollback(Checkpoint point);
-
     std::size_t rowCount() const { return rows_.size(); }
 
     // Out-of-range rows or columns are ignored on set and read as empty.
