@@ -118,17 +118,11 @@ void Program::loadPath(const std::string& path) {
     }
     const std::size_t first = table_.rowCount();
     std::size_t added = 0;
-    try {
-        if (outcome == ReadOutcome::OutOfMemory) {
-            throw std::bad_alloc();
-        }
+    const auto append = [&] {
         added =
             appendExportRows(table_, TextView(file.bytes().data(), file.size()), kMaxRows - first);
-    } catch (const std::bad_alloc&) {
-        busy.end();
-        window_.showNotice(texts::loadTooLargeNotice(path));
-        return;
-    } catch (const std::length_error&) {
+    };
+    if (outcome == ReadOutcome::OutOfMemory || !fitsInMemory(append)) {
         busy.end();
         window_.showNotice(texts::loadTooLargeNotice(path));
         return;
