@@ -39,14 +39,6 @@ save_to() {
     settle 0.5
 }
 
-close_with_esc() {
-    xdotool windowfocus --sync "$main"
-    xdotool key Escape
-    local status=0
-    wait "$program_pid" || status=$?
-    [[ $status -eq 0 ]] || fail "exit code $status"
-}
-
 step "another client holds F5 with NumLock"
 "$key_holder" FFC2 10 >"$work/holder.out" &
 holder_pid=$!

@@ -67,6 +67,15 @@ answer_dialog() {
     xdotool key Return
 }
 
+# Esc in the main window ($main) ends the program ($program_pid) with exit code 0.
+close_with_esc() {
+    xdotool windowfocus --sync "$main"
+    xdotool key Escape
+    local status=0
+    wait "$program_pid" || status=$?
+    [[ $status -eq 0 ]] || fail "exit code $status"
+}
+
 wait_for_file() {
     for _ in $(seq 100); do [[ -s "$1" ]] && return 0; sleep 0.1; done
     fail "$1 was not written"

@@ -199,14 +199,6 @@ else
     echo "SKIPPED: full-disk save (cannot mount a small tmpfs here)"
 fi
 
-close_with_esc() {
-    xdotool windowfocus --sync "$main"
-    xdotool key Escape
-    local status=0
-    wait "$program_pid" || status=$?
-    [[ $status -eq 0 ]] || fail "exit code $status"
-}
-
 step "Esc closes the program with exit code 0"
 close_with_esc
 
