@@ -34,10 +34,6 @@ inline constexpr std::array<KeyAction, 9> kFunctionKeyActions = {{
     {MarkLevel::Hidden, MarkScope::Selected},
 }};
 
-// The words the key-help labels give each key, F1 to F9.
-inline constexpr std::array<const char*, 9> kKeyCaptionWords = {
-    "极品", "贵重", "拾取", "显示", "全部极品", "全部贵重", "全部拾取", "全部显示", "不显示"};
-
 // Every binding request takes the next identifier, 33000 + a counter, whether
 // the binding works or not.
 inline constexpr HotKeyId kFirstHotKeyId = 33001;

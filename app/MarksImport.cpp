@@ -37,7 +37,7 @@ ImportPlan ImportPlan::match(const ItemTable& table, TextView text,
                 std::uint32_t row = found[i];
                 if (row == NameIndex::kNone) {
                     ++plan.result_.linesNotInList;
-                    plan.result_.namesNotInList.append(names[i]).push_back('\n');
+                    plan.result_.namesNotInList.append(names[i]).push_back('\0');
                     continue;
                 }
                 ++plan.result_.linesApplied;
@@ -73,9 +73,6 @@ ImportPlan ImportPlan::match(const ItemTable& table, TextView text,
         } else {
             ++plan.result_.rowsMarked;
         }
-    }
-    if (!plan.result_.namesNotInList.empty()) {
-        plan.result_.namesNotInList.pop_back();
     }
     if (plan.touched_.first >= plan.touched_.end) {
         plan.touched_ = {};

@@ -21,11 +21,11 @@ namespace bestitem {
 // What an import did, for its report. Every line but the version line is
 // counted once: applied, name not in the list, or unreadable.
 struct ImportResult {
-    std::size_t rowsMarked = 0;      // rows that took marks from the file
-    std::size_t rowsAppended = 0;    // rows made from the file's names (empty table)
+    std::size_t rowsMarked = 0;    // rows that took marks from the file
+    std::size_t rowsAppended = 0;  // rows made from the file's names (empty table)
     std::size_t linesApplied = 0;
     std::size_t linesNotInList = 0;
-    std::string namesNotInList;      // their names, GBK, in file order, one a line
+    std::string namesNotInList;  // their names, GBK, in file order, each ended by a NUL
     std::size_t linesUnreadable = 0;
     std::vector<std::size_t> firstUnreadableLines;  // 1-based, the first few
     LargeVector<std::size_t> rowsNotInFile;         // ascending

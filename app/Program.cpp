@@ -5,10 +5,12 @@
 #include <new>
 #include <stdexcept>
 
+#include "app/EventLog.h"
 #include "app/MarksImport.h"
 #include "app/NameMatcher.h"
 #include "app/NameSearch.h"
 #include "formats/BestItemWriter.h"
+#include "formats/CodePage.h"
 #include "formats/DirectoryEntry.h"
 #include "formats/ExportReader.h"
 #include "formats/FileBytes.h"
@@ -62,14 +64,18 @@ public:
         }
         shown_ = true;
         lastShown_ = elapsed;
-        return program_.window_.showBusy(
-            BusyReport{describe(done, total), done, total, elapsed >= kProgressWindowAfter});
+        const int permille = total > 0
+                                 ? static_cast<int>(static_cast<double>(std::min(done, total)) *
+                                                    1000.0 / static_cast<double>(total))
+                                 : 1000;
+        return program_.view_.showBusy(
+            BusyReport{describe(done, total), permille, elapsed >= kProgressWindowAfter});
     }
 
     void end() {
         if (shown_) {
             shown_ = false;
-            program_.window_.endBusy();
+            program_.view_.endBusy();
         }
         program_.busy_ = false;
     }
@@ -81,8 +87,8 @@ private:
     bool shown_ = false;
 };
 
-Program::Program(ProgramWindow& window, KeyGrabber& keys, ProgramClock clock)
-    : window_(window), keys_(keys), clock_(std::move(clock)) {}
+Program::Program(ProgramView& view, ProgramDialogs& dialogs, KeyGrabber& keys, ProgramClock clock)
+    : view_(view), dialogs_(dialogs), keys_(keys), clock_(std::move(clock)) {}
 
 double Program::now() const {
     if (clock_.seconds) {
@@ -92,11 +98,115 @@ double Program::now() const {
     return std::chrono::duration<double>(since).count();
 }
 
-void Program::runLoadCommand() {
-    if (busy_) {
+bool Program::isEnabled(CommandId command) const {
+    const int key = keyOfCommand(command);
+    if (key >= 0) {
+        return table_.rowCount() > 0;
+    }
+    switch (command) {
+        case CommandId::Undo:
+            return !busy_ && canUndo();
+        case CommandId::Redo:
+            return !busy_ && canRedo();
+        case CommandId::Find:
+        case CommandId::Close:
+            return true;
+        default:
+            return !busy_;
+    }
+}
+
+void Program::run(CommandId command) {
+    if (!isEnabled(command)) {
         return;
     }
-    loadPath(window_.chooseExportPath());
+    if (const int key = keyOfCommand(command); key >= 0) {
+        pressKey(key);
+        return;
+    }
+    switch (command) {
+        case CommandId::Load:
+            runLoadCommand();
+            break;
+        case CommandId::Save:
+            runSaveCommand();
+            break;
+        case CommandId::Import:
+            runImportCommand();
+            break;
+        case CommandId::Undo:
+            undo();
+            break;
+        case CommandId::Redo:
+            redo();
+            break;
+        case CommandId::Find:
+            view_.showFindWindow();
+            break;
+        case CommandId::Close:
+            view_.closeWindow();
+            break;
+        default:
+            break;
+    }
+}
+
+void Program::runShortcut(CommandId command) {
+    const int key = keyOfCommand(command);
+    if (key >= 0 && keyStatus(key) != KeyStatus::Refused && keyStatus(key) != KeyStatus::InWindow) {
+        return;
+    }
+    run(command);
+}
+
+std::vector<Shortcut> Program::shortcuts() {
+    std::vector<Shortcut> keys = {
+        {{kVirtualEscape}, CommandId::Close}, {{'I', true}, CommandId::Import},
+        {{'Z', true}, CommandId::Undo},       {{'Y', true}, CommandId::Redo},
+        {{'Z', true, true}, CommandId::Redo}, {{'F', true}, CommandId::Find},
+    };
+    for (int key = 0; key < 9; ++key) {
+        keys.push_back({{kFirstFunctionVirtualKey + key}, markCommand(key)});
+    }
+    return keys;
+}
+
+std::vector<MenuEntry> Program::listMenu() const {
+    auto entry = [this](CommandId command, std::string label, const char* shortcut = "") {
+        return MenuEntry{command, std::move(label), shortcut, isEnabled(command)};
+    };
+    std::vector<MenuEntry> menu = {
+        entry(CommandId::Import, texts::kImportMenuEntry, "Ctrl+I"),
+        {},
+        entry(CommandId::Undo, texts::undoMenuEntry(history_.undoLabel()), "Ctrl+Z"),
+        entry(CommandId::Redo, texts::redoMenuEntry(history_.redoLabel()), "Ctrl+Y"),
+        {},
+        entry(CommandId::Find, texts::kFindMenuEntry, "Ctrl+F"),
+        {},
+    };
+    // The keys on the selected rows, then those on all rows.
+    for (int key : {0, 1, 2, 3, 8}) {
+        menu.push_back(entry(markCommand(key), texts::markMenuEntry(key)));
+    }
+    menu.push_back({});
+    for (int key : {4, 5, 6, 7}) {
+        menu.push_back(entry(markCommand(key), texts::markMenuEntry(key)));
+    }
+    return menu;
+}
+
+void Program::showNotice(const texts::Notice& notice) {
+    logEvent("notice " + notice.title);
+    dialogs_.showNotice(notice);
+}
+
+void Program::rowsAppended(std::size_t first, std::size_t count) {
+    logEvent("rows " + std::to_string(first) + " " + std::to_string(count));
+    view_.rowsAppended(first, count);
+}
+
+void Program::runLoadCommand() {
+    loadPath(dialogs_.chooseExportPath());
 }
 
 void Program::loadPath(const std::string& path) {
@@ -104,7 +214,8 @@ void Program::loadPath(const std::string& path) {
         return;
     }
     state_.chosenPath = path;
-    window_.showPath(path);
+    logEvent("load " + path);
+    view_.showPath(path);
     if (!directoryEntryExists(path)) {
         return;
     }
@@ -124,24 +235,21 @@ void Program::loadPath(const std::string& path) {
     };
     if (outcome == ReadOutcome::OutOfMemory || !fitsInMemory(append)) {
         busy.end();
-        window_.showNotice(texts::loadTooLargeNotice(path));
+        showNotice(texts::loadTooLargeNotice(path));
         return;
     }
     file = FileBytes();
     busy.end();
     if (added > 0) {
-        window_.rowsAppended(first, added);
+        rowsAppended(first, added);
         captionChanged();
     }
     bindKeys();
-    window_.setColumnWidth(0, texts::kLoadedNumberColumnWidth);
+    view_.setColumnWidth(0, layout::kLoadedNumberColumnWidth);
 }
 
 void Program::runSaveCommand() {
-    if (busy_) {
-        return;
-    }
-    const std::optional<std::string> path = window_.chooseSavePath(texts::kSaveDialog);
+    const std::optional<std::string> path = dialogs_.chooseSavePath(texts::kSaveDialog);
     if (!path) {
         return;
     }
@@ -153,7 +261,7 @@ void Program::runSaveCommand() {
             text = buildBestItemText(table_, clock_.today());
         } catch (const std::bad_alloc&) {
             busy.end();
-            window_.showNotice(texts::saveOutOfMemoryNotice(*path));
+            showNotice(texts::saveOutOfMemoryNotice(*path));
             return;
         }
         // Keys pressed while the bytes go out wait, so that the file equals the
@@ -171,7 +279,7 @@ void Program::runSaveCommand() {
         }
     }
     captionChanged();
-    window_.showNotice(outcome);
+    showNotice(outcome);
     std::vector<DeferredKey> deferred = std::move(keysDuringWrite_);
     keysDuringWrite_.clear();
     for (DeferredKey& key : deferred) {
@@ -191,15 +299,44 @@ void Program::bindKeys() {
         }
     }
     keysBound_ = true;
-    window_.keyStatusChanged();
+    keyStatusChanged();
+}
+
+void Program::keyStatusChanged() {
+    if (eventLogIsOn()) {
+        std::string refused;
+        for (int key = 0; key < 9; ++key) {
+            refused += keyStatus(key) == KeyStatus::Refused ? '1' : '0';
+        }
+        logEvent("refused keys " + refused);
+    }
+    view_.keyStatusChanged();
 }
 
 KeyStatus Program::keyStatus(int key) const {
     if (!keysBound_) {
         return KeyStatus::NotBound;
     }
-    return state_.keys.ids[static_cast<std::size_t>(key)] != 0 ? KeyStatus::Bound
-                                                               : KeyStatus::Refused;
+    if (state_.keys.ids[static_cast<std::size_t>(key)] == 0) {
+        return KeyStatus::Refused;
+    }
+    return keys_.reachesDesktop() ? KeyStatus::Bound : KeyStatus::InWindow;
+}
+
+KeyHelp Program::keyHelp(layout::ControlId label) const {
+    KeyHelp help;
+    std::string refused;
+    for (texts::LabelPiece& piece : texts::keyHelpPieces(layout::control(label).text)) {
+        const bool greyed = piece.key >= 0 && keyStatus(piece.key) == KeyStatus::Refused;
+        if (greyed) {
+            refused += (refused.empty() ? "" : "、") + piece.text;
+        }
+        help.pieces.push_back({std::move(piece.text), greyed});
+    }
+    if (!refused.empty()) {
+        help.tooltip = texts::refusedKeysTip(refused);
+    }
+    return help;
 }
 
 void Program::retryRefusedKeys() {
@@ -214,7 +351,7 @@ void Program::retryRefusedKeys() {
         }
     }
     if (changed) {
-        window_.keyStatusChanged();
+        keyStatusChanged();
     }
 }
 
@@ -224,17 +361,11 @@ void Program::notifyKey(HotKeyId id) {
     }
 }
 
-void Program::pressKeyInWindow(int key) {
-    if (key >= 0 && key < static_cast<int>(kFunctionKeyActions.size()) &&
-        keyStatus(key) == KeyStatus::Refused) {
-        pressKey(key);
-    }
-}
-
 void Program::pressKey(int key) {
+    logEvent("key F" + std::to_string(key + 1));
     LargeVector<std::size_t> rows;
     if (kFunctionKeyActions[static_cast<std::size_t>(key)].scope == MarkScope::Selected) {
-        rows = window_.selectedRows();
+        rows = view_.selectedRows();
     }
     if (writing_) {
         keysDuringWrite_.push_back({key, std::move(rows)});
@@ -268,12 +399,15 @@ void Program::recordStep(std::string label, MarkSnapshot before, RowSpan rows) {
 
 void Program::marksChangedIn(RowSpan rows) {
     if (rows.first < rows.end) {
-        window_.marksChanged(rows.first, rows.end - 1);
+        logEvent("marks " + std::to_string(rows.first) + " " + std::to_string(rows.end - 1));
+        view_.marksChanged(rows.first, rows.end - 1);
     }
 }
 
 void Program::captionChanged() {
-    window_.showCaption(caption());
+    const std::string text = caption();
+    logEvent("caption " + text);
+    view_.showCaption(text);
 }
 
 std::string Program::caption() const {
@@ -281,9 +415,6 @@ std::string Program::caption() const {
 }
 
 void Program::undo() {
-    if (busy_) {
-        return;
-    }
     if (const std::optional<RowSpan> rows = history_.undo(table_)) {
         marksChangedIn(*rows);
         captionChanged();
@@ -291,28 +422,14 @@ void Program::undo() {
 }
 
 void Program::redo() {
-    if (busy_) {
-        return;
-    }
     if (const std::optional<RowSpan> rows = history_.redo(table_)) {
         marksChangedIn(*rows);
         captionChanged();
     }
 }
 
-std::string Program::undoMenuEntry() const {
-    return texts::undoMenuEntry(history_.undoLabel());
-}
-
-std::string Program::redoMenuEntry() const {
-    return texts::redoMenuEntry(history_.redoLabel());
-}
-
 void Program::runImportCommand() {
-    if (busy_) {
-        return;
-    }
-    const std::string path = window_.chooseImportPath(texts::kImportDialog);
+    const std::string path = dialogs_.chooseOpenPath(texts::kImportDialog);
     if (!path.empty()) {
         importPath(path);
     }
@@ -330,9 +447,8 @@ void Program::importPath(const std::string& path) {
     if (outcome != ReadOutcome::Read) {
         busy.end();
         if (outcome != ReadOutcome::Stopped) {
-            window_.showNotice(outcome == ReadOutcome::OutOfMemory
-                                   ? texts::importTooLargeNotice(path)
-                                   : texts::importUnreadableNotice(path));
+            showNotice(outcome == ReadOutcome::OutOfMemory ? texts::importTooLargeNotice(path)
+                                                           : texts::importUnreadableNotice(path));
         }
         return;
     }
@@ -345,13 +461,13 @@ void Program::importPath(const std::string& path) {
             busy.end();
             const RowSpan rows{0, result.rowsAppended};
             if (result.rowsAppended > 0) {
-                window_.rowsAppended(0, result.rowsAppended);
+                rowsAppended(0, result.rowsAppended);
                 history_.record(texts::kImportStepLabel, MarkSnapshot::cleared(rows),
                                 MarkSnapshot::take(table_, rows));
                 marksChangedIn(rows);
             }
             bindKeys();
-            window_.setColumnWidth(0, texts::kLoadedNumberColumnWidth);
+            view_.setColumnWidth(0, layout::kLoadedNumberColumnWidth);
         } else {
             // Matching reads the names only: keys may act meanwhile; the marks are
             // written below, in one go.
@@ -365,20 +481,20 @@ void Program::importPath(const std::string& path) {
             history_.record(texts::kImportStepLabel, std::move(before),
                             MarkSnapshot::take(table_, rows));
             marksChangedIn(rows);
-            window_.selectRows(plan.result().rowsNotInFile);
+            view_.selectRows(plan.result().rowsNotInFile);
             result = std::move(plan.result());
         }
     });
     if (!fits) {
         busy.end();
-        window_.showNotice(texts::importTooLargeNotice(path));
+        showNotice(texts::importTooLargeNotice(path));
         return;
     }
     file = FileBytes();
     captionChanged();
     const texts::Notice report = texts::importReportNotice(result);
     result = ImportResult();
-    window_.showNotice(report);
+    showNotice(report);
 }
 
 void Program::dropFiles(const std::vector<std::string>& paths) {
@@ -402,35 +518,37 @@ void Program::dropFiles(const std::vector<std::string>& paths) {
     }
 }
 
-std::optional<std::size_t> Program::findNext(std::string_view gbkPattern,
-                                             std::optional<std::size_t> current) {
-    const NameMatcher matcher(gbkPattern);
+std::string Program::findNext(std::string_view typedPattern, std::optional<std::size_t> current) {
+    const std::optional<std::string> pattern = encodeGbk(typedPattern);
+    const NameMatcher matcher(pattern.value_or(std::string()));
     const std::size_t rows = table_.rowCount();
-    if (matcher.isEmpty() || rows == 0) {
-        return std::nullopt;
-    }
-    const std::size_t start = current && *current < rows ? *current + 1 : 0;
-    for (std::size_t step = 0; step < rows; ++step) {
-        const std::size_t row = (start + step) % rows;
-        if (matcher.matches(table_.name(row))) {
-            const std::size_t found[] = {row};
-            window_.selectRows(found);
-            return row;
+    if (!matcher.isEmpty() && rows > 0) {
+        const std::size_t start = current && *current < rows ? *current + 1 : 0;
+        for (std::size_t step = 0; step < rows; ++step) {
+            const std::size_t row = (start + step) % rows;
+            if (matcher.matches(table_.name(row))) {
+                const std::size_t found[] = {row};
+                view_.selectRows(found);
+                logEvent("found " + std::to_string(row));
+                return texts::foundRowText(row);
+            }
         }
     }
-    return std::nullopt;
+    logEvent("found none");
+    return texts::kNotFoundText;
 }
 
-std::size_t Program::selectMatching(std::string_view gbkPattern) {
-    const NameMatcher matcher(gbkPattern);
-    if (matcher.isEmpty()) {
-        return 0;
+std::string Program::selectMatching(std::string_view typedPattern) {
+    const std::optional<std::string> pattern = encodeGbk(typedPattern);
+    const NameMatcher matcher(pattern.value_or(std::string()));
+    const LargeVector<std::size_t> found =
+        matcher.isEmpty() ? LargeVector<std::size_t>() : rowsMatching(table_, matcher);
+    logEvent("found all " + std::to_string(found.size()));
+    if (found.empty()) {
+        return texts::kNotFoundText;
     }
-    const LargeVector<std::size_t> found = rowsMatching(table_, matcher);
-    if (!found.empty()) {
-        window_.selectRows(found);
-    }
-    return found.size();
+    view_.selectRows(found);
+    return texts::foundText(found.size());
 }
 
 }  // namespace bestitem

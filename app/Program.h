@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/Commands.h"
 #include "app/KeyBindings.h"
 #include "app/MarkHistory.h"
 #include "app/ProgramState.h"
@@ -24,60 +25,60 @@ struct ProgramClock {
 enum class KeyStatus {
     NotBound,  // before the first load
     Bound,     // a global key of the desktop
+    InWindow,  // bound, but the desktop has no global keys: acts while the window has the focus
     Refused,   // another program holds it: it acts only while the window has the focus
 };
 
 // The program without a toolkit: its state, the item table, the key bindings,
-// the history of marks and the commands. Everything runs on the caller's thread.
+// the history of marks, the commands and what the window shows of them.
+// Everything runs on the caller's thread.
 class Program {
 public:
     // The most rows a table may hold: the lists of both front ends count rows in an int.
     static constexpr std::size_t kMaxRows = 0x7FFFFFFF;
 
-    Program(ProgramWindow& window, KeyGrabber& keys, ProgramClock clock = {});
+    Program(ProgramView& view, ProgramDialogs& dialogs, KeyGrabber& keys, ProgramClock clock = {});
 
-    // 按钮1: asks for an export and loads it.
-    void runLoadCommand();
+    // A command from a button or a menu; does nothing while it is not enabled.
+    void run(CommandId command);
+    // A command from a key of the window: as run, but a marking key acts only
+    // when its global binding does not reach the program (refused, or the
+    // desktop has no global keys), since otherwise the binding delivers it.
+    void runShortcut(CommandId command);
+    bool isEnabled(CommandId command) const;
+    // The list's context menu, separators included.
+    std::vector<MenuEntry> listMenu() const;
+    // The keys of the window and what they run.
+    static std::vector<Shortcut> shortcuts();
+
     // The load after its chooser: the path goes into the state and the path box;
     // when something exists there its records are appended as rows, the keys are
     // bound and column 0 narrowed.
     void loadPath(const std::string& path);
-    // 按钮2: asks where to save, then builds the best-item text from the table
-    // as it is at that moment and writes it.
-    void runSaveCommand();
-    // The notification of 标签1: applies the level of the key with this identifier.
-    void notifyKey(HotKeyId id);
-
-    // Ctrl+I: asks for a best-item file and carries its marks over to the rows.
-    void runImportCommand();
     void importPath(const std::string& path);
     // Files dropped on the window, in the order given: a file whose first line
     // begins with "Version=" is imported, any other loaded as an export.
     void dropFiles(const std::vector<std::string>& paths);
+    // The notification of 标签1: applies the level of the key with this identifier.
+    void notifyKey(HotKeyId id);
 
-    // Ctrl+Z and Ctrl+Y: each key press and each import is one step.
-    void undo();
-    void redo();
-    std::string undoMenuEntry() const;
-    std::string redoMenuEntry() const;
     bool canUndo() const { return history_.undoLabel() != nullptr; }
     bool canRedo() const { return history_.redoLabel() != nullptr; }
     bool hasUnsavedMarks() const { return history_.state() != savedState_; }
     std::string caption() const;
 
     KeyStatus keyStatus(int key) const;
-    // A function key pressed while the main window has the focus: acts when the
-    // desktop refused that key, since its global binding does not reach us.
-    void pressKeyInWindow(int key);
+    // A key-help label (layout::ControlId::SelectedKeysHelp or AllKeysHelp) as
+    // it shows now: the words of a refused key greyed, with a tip.
+    KeyHelp keyHelp(layout::ControlId label) const;
     // The main window was activated: keys the desktop refused are asked for again.
     void retryRefusedKeys();
 
-    // Finding items by name (GBK pattern, see NameMatcher). findNext selects the
-    // first matching row after `current` (wrapping) and returns it; selectMatching
-    // selects every matching row and returns how many.
-    std::optional<std::size_t> findNext(std::string_view gbkPattern,
-                                        std::optional<std::size_t> current);
-    std::size_t selectMatching(std::string_view gbkPattern);
+    // The find window: the pattern as the user typed it (UTF-8). findNext selects
+    // the first matching row after `current` (wrapping), selectMatching every
+    // matching row; both give the window's status text.
+    std::string findNext(std::string_view typedPattern, std::optional<std::size_t> current);
+    std::string selectMatching(std::string_view typedPattern);
 
     const ItemTable& table() const { return table_; }
     const ProgramState& state() const { return state_; }
@@ -92,16 +93,25 @@ private:
         LargeVector<std::size_t> rows;
     };
 
+    void runLoadCommand();
+    void runSaveCommand();
+    void runImportCommand();
+    void undo();
+    void redo();
     void bindKeys();
     HotKeyId requestKey(int key);
     void pressKey(int key);
     void applyKey(int key, LargeVector<std::size_t> rows);
     void recordStep(std::string label, MarkSnapshot before, RowSpan rows);
     void marksChangedIn(RowSpan rows);
+    void rowsAppended(std::size_t first, std::size_t count);
     void captionChanged();
+    void keyStatusChanged();
+    void showNotice(const texts::Notice& notice);
     double now() const;
 
-    ProgramWindow& window_;
+    ProgramView& view_;
+    ProgramDialogs& dialogs_;
     KeyGrabber& keys_;
     ProgramClock clock_;
     ProgramState state_;

@@ -1,16 +1,18 @@
 #pragma once
 
-// The two ways the program talks out. A front end implements both: it shows
-// what the program tells it and forwards what the user does; it keeps no rule
-// of its own.
+// The ways the program talks out. A front end implements the view and the key
+// grabber and brings its dialogs; it shows what the program tells it and
+// forwards what the user does; it keeps no rule of its own and spells no text.
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "app/KeyBindings.h"
-#include "app/ProgramTexts.h"
+#include "app/Texts.h"
+#include "app/WindowLayout.h"
 #include "items/LargeMemory.h"
 
 namespace bestitem {
@@ -18,28 +20,45 @@ namespace bestitem {
 // The state of a load or save that has run for a while.
 struct BusyReport {
     std::string text;  // what is being done, the file's size and the bytes done
-    std::uint64_t done = 0;
-    std::uint64_t total = 0;
-    // False: show the busy cursor only; true: also a progress window without a
-    // cancel button, modal, so that the buttons take no clicks.
+    int permille = 0;  // how much is done, 0 to 1000
+    // False: show the busy cursor only; true: also a modal progress window, so
+    // that the buttons take no clicks.
     bool showProgressWindow = false;
+    // The progress window has a "取消" button that stops the work.
+    bool cancellable = false;
 };
 
-// The main window and its dialogs. Paths are the platform's bytes (UTF-8 on
-// Windows).
-class ProgramWindow {
+// A key-help label as it shows now: its pieces, some greyed, and its tool tip.
+struct KeyHelpPiece {
+    std::string text;
+    bool greyed = false;
+};
+struct KeyHelp {
+    std::vector<KeyHelpPiece> pieces;
+    std::string tooltip;  // empty: none
+};
+
+// The program's modal dialogs; tests answer them with scripts. Paths are the
+// platform's bytes (UTF-8 on Windows).
+class ProgramDialogs {
 public:
-    virtual ~ProgramWindow() = default;
+    virtual ~ProgramDialogs() = default;
 
     // The export chooser: the full path of the chosen file or folder; empty on cancel.
     virtual std::string chooseExportPath() = 0;
     // The save dialog, set up as given: the confirmed full path; nothing on cancel.
     virtual std::optional<std::string> chooseSavePath(
         const texts::SaveDialogSettings& settings) = 0;
-    // The open dialog for a best-item file: the confirmed full path, or empty.
-    virtual std::string chooseImportPath(const texts::OpenDialogSettings& settings) = 0;
+    // The open dialog: the confirmed full path, or empty.
+    virtual std::string chooseOpenPath(const texts::OpenDialogSettings& settings) = 0;
     // A modal message box.
     virtual void showNotice(const texts::Notice& notice) = 0;
+};
+
+// The main window as the program sees it.
+class ProgramView {
+public:
+    virtual ~ProgramView() = default;
 
     virtual void showPath(const std::string& path) = 0;
     // Rows [first, first + count) were appended to the table.
@@ -53,12 +72,16 @@ public:
     // row and is scrolled into view.
     virtual void selectRows(std::span<const std::size_t> rows) = 0;
     virtual void showCaption(const std::string& caption) = 0;
-    // Some key's status changed (bound, refused): the key-help labels show it.
+    // Some key's status changed (bound, refused): the key-help labels show
+    // Program::keyHelp again.
     virtual void keyStatusChanged() = 0;
+    virtual void showFindWindow() = 0;
+    // Closes the window, which ends the program; never refused.
+    virtual void closeWindow() = 0;
 
     // Called now and then while a long load or save runs: shows the report and
     // lets the events that wait run (global keys among them). Returning false
-    // asks a load to stop because the window is going away.
+    // asks the work to stop: the user cancelled, or the window is going away.
     virtual bool showBusy(const BusyReport& report) = 0;
     // The long work is over: the cursor and the progress window go.
     virtual void endBusy() = 0;
@@ -68,10 +91,14 @@ public:
 class KeyGrabber {
 public:
     virtual ~KeyGrabber() = default;
-    // Binds `virtualKey` (0x70 = F1 ... 0x78 = F9, no modifier) for the whole
-    // desktop so that each press reaches Program::notifyKey(id); false when the
-    // platform refuses (another program holds the key).
+    // Binds `virtualKey` (0x70 = F1 ... 0x78 = F9, no modifier) so that each
+    // press reaches Program::notifyKey(id); false when the platform refuses
+    // (another program holds the key).
     virtual bool grab(HotKeyId id, int virtualKey) = 0;
+    // False where the desktop offers no global keys (Wayland, offscreen): a
+    // bound key then reaches the program only while its window has the focus,
+    // through the window's shortcuts.
+    virtual bool reachesDesktop() const { return true; }
 };
 
 }  // namespace bestitem

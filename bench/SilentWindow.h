@@ -7,13 +7,13 @@
 namespace bestitem::bench {
 
 // A window that answers nothing and shows nothing; notices go to stderr.
-class SilentWindow : public ProgramWindow {
+class SilentWindow : public ProgramView, public ProgramDialogs {
 public:
     std::string chooseExportPath() override { return {}; }
     std::optional<std::string> chooseSavePath(const texts::SaveDialogSettings&) override {
         return std::nullopt;
     }
-    std::string chooseImportPath(const texts::OpenDialogSettings&) override { return {}; }
+    std::string chooseOpenPath(const texts::OpenDialogSettings&) override { return {}; }
     void showNotice(const texts::Notice& notice) override {
         if (notice.kind == texts::NoticeKind::Error) {
             std::fprintf(stderr, "notice: %s\n", notice.text.c_str());
@@ -27,6 +27,8 @@ public:
     void selectRows(std::span<const std::size_t> rows) override { selected = rows.size(); }
     void showCaption(const std::string&) override {}
     void keyStatusChanged() override {}
+    void showFindWindow() override {}
+    void closeWindow() override {}
     bool showBusy(const BusyReport&) override { return true; }
     void endBusy() override {}
 

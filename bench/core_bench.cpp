@@ -24,6 +24,7 @@
 #include "bench/Figures.h"
 #include "bench/SilentWindow.h"
 #include "formats/BestItemWriter.h"
+#include "formats/CodePage.h"
 #include "formats/ExportReader.h"
 #include "formats/FileBytes.h"
 #include "items/ItemTable.h"
@@ -136,11 +137,11 @@ void importMarks(benchmark::State& state) {
 }
 
 void findAll(benchmark::State& state) {
-    std::size_t found = 0;
+    const std::string typed = decodeGbk(kFragment);  // as the find window gives it
     for (auto _ : state) {
-        found = importWorkload.program->selectMatching(kFragment);
+        importWorkload.program->selectMatching(typed);
     }
-    state.counters["found"] = static_cast<double>(found);
+    state.counters["found"] = static_cast<double>(importWorkload.window.selected);
 }
 
 }  // namespace
@@ -172,7 +173,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("build_text", buildText)->Unit(benchmark::kMillisecond);
 
     // The import and find workloads: the table of the export in a program.
-    importWorkload.program = std::make_unique<Program>(importWorkload.window, importWorkload.keys);
+    importWorkload.program = std::make_unique<Program>(importWorkload.window, importWorkload.window,
+                                                       importWorkload.keys);
     importWorkload.program->loadPath(workload.path);
     importWorkload.bestItemPath = (folder / "bestitem.ini").string();
     const std::string bestItemText = generateBestItemFile(importWorkload.program->table());

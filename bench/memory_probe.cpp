@@ -61,7 +61,7 @@ double peakGrowth(Step step) {
 Peak loadPeak(const std::string& path) {
     SilentWindow window;
     AllKeys keys;
-    Program program(window, keys);
+    Program program(window, window, keys);
     const double growth = peakGrowth([&] { program.loadPath(path); });
     return {growth, program.table().rowCount()};
 }
@@ -155,7 +155,7 @@ int importPeak() {
     const std::string exportPath = writeExport("import-export.txt");
     SilentWindow window;
     AllKeys keys;
-    Program program(window, keys);
+    Program program(window, window, keys);
     program.loadPath(exportPath);
     const std::string bestItemPath = writeBestItemFile(program.table());
     const double fileSize = static_cast<double>(std::filesystem::file_size(bestItemPath));
@@ -173,7 +173,7 @@ int historyMemory() {
     const std::string exportPath = writeExport("history-export.txt");
     SilentWindow window;
     AllKeys keys;
-    Program program(window, keys);
+    Program program(window, window, keys);
     program.loadPath(exportPath);
     std::filesystem::remove(exportPath);
     malloc_trim(0);

@@ -14,8 +14,8 @@
 
 #include "bench/ExportGenerator.h"
 #include "bench/Figures.h"
+#include "formats/CodePage.h"
 #include "formats/ExportReader.h"
-#include "shell/Dialogs.h"
 #include "shell/GlobalKeys.h"
 #include "shell/ItemList.h"
 #include "shell/ItemTableModel.h"
@@ -29,14 +29,14 @@ namespace {
 constexpr std::size_t kRows = 1'000'000;
 constexpr int kRuns = 3;
 
-class NoDialogs : public Dialogs {
+class NoDialogs : public ProgramDialogs {
 public:
-    std::string chooseExportPath(QWidget*) override { return {}; }
-    std::optional<std::string> chooseSavePath(QWidget*, const texts::SaveDialogSettings&) override {
+    std::string chooseExportPath() override { return {}; }
+    std::optional<std::string> chooseSavePath(const texts::SaveDialogSettings&) override {
         return std::nullopt;
     }
-    std::string chooseImportPath(QWidget*, const texts::OpenDialogSettings&) override { return {}; }
-    void showNotice(QWidget*, const texts::Notice&) override {}
+    std::string chooseOpenPath(const texts::OpenDialogSettings&) override { return {}; }
+    void showNotice(const texts::Notice&) override {}
 };
 
 // Lets the work a step left behind (delayed layouts, repaints) run, so that it
@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
     double append = 1e9, levelAll = 1e9, keyOnSelected = 1e9, scrollToEnd = 1e9, undoAll = 1e9,
            findAll = 1e9;
     std::size_t found = 0;
+    const std::string typedFragment = decodeGbk(bench::kFragment);
     for (int run = 0; run < kRuns; ++run) {
         // The list alone: the rows are in the table, the model announces them.
         {
@@ -121,16 +122,16 @@ int main(int argc, char** argv) {
         }
         window.program().notifyKey(window.program().state().keys.ids[4]);  // F5 on all rows
         settle();
-        undoAll = std::min(undoAll, milliseconds([&] { window.program().undo(); }));
+        undoAll = std::min(undoAll, milliseconds([&] { window.program().run(CommandId::Undo); }));
         if (window.program().table().markBits(0) != markPattern(MarkLevel::Valuable)) {
             std::fprintf(stderr, "the undo did not bring back the marks\n");
             return 1;
         }
         window.list().clearSelection();
         settle();
-        findAll = std::min(findAll, milliseconds([&] {
-                               found = window.program().selectMatching(bench::kFragment);
-                           }));
+        findAll = std::min(findAll,
+                           milliseconds([&] { window.program().selectMatching(typedFragment); }));
+        found = window.selectedRows().size();
     }
     std::filesystem::remove(exportPath);
     bench::printFigure("list_append_1m_rows", append, "ms", "<=", 150, "ms");

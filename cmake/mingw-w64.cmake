@@ -17,3 +17,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)
+
+# Debian's googletest package ships GoogleTest as source for cross builds; the
+# tests build it with this toolchain.
+set(BESTITEM_GTEST_SOURCE_DIR /usr/src/googletest)

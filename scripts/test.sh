@@ -32,11 +32,14 @@ stage "sanitizer tests and fuzzing"
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows
+source scripts/display.sh
 source scripts/wine-env.sh
+display_start --window-manager  # the window tests make real windows
 wine_env_start "$PWD/build/windows/wineprefix"
-trap wine_env_stop EXIT
+trap 'wine_env_stop; display_stop' EXIT
 ctest --preset windows
 wine_env_stop
+display_stop
 trap - EXIT
 stage "Windows build and tests under Wine"
 

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStringEncoder>
 
 #include "app/Program.h"
 #include "shell/UiText.h"
@@ -43,20 +42,15 @@ FindWindow::FindWindow(QWidget* owner, Program& program,
 }
 
 std::string FindWindow::pattern() const {
-    // The pattern meets the names as GBK bytes, as the table keeps them.
-    QStringEncoder encoder("GB18030");
-    const QByteArray bytes = encoder.encode(field_->text());
-    return bytes.toStdString();
+    return field_->text().toStdString();
 }
 
 void FindWindow::findNext() {
-    const std::optional<std::size_t> found = program_.findNext(pattern(), currentRow_());
-    status_->setText(uiText(found ? texts::foundRowText(*found) : texts::kNotFoundText));
+    status_->setText(uiText(program_.findNext(pattern(), currentRow_())));
 }
 
 void FindWindow::selectAll() {
-    const std::size_t count = program_.selectMatching(pattern());
-    status_->setText(uiText(count > 0 ? texts::foundText(count) : texts::kNotFoundText));
+    status_->setText(uiText(program_.selectMatching(pattern())));
 }
 
 }  // namespace bestitem

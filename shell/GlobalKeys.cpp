@@ -2,12 +2,20 @@
 
 #include <QGuiApplication>
 
-#include "shell/ShortcutGlobalKeys.h"
 #ifdef BESTITEM_HAVE_X11
 #include "shell/x11/X11GlobalKeys.h"
 #endif
 
 namespace bestitem {
+namespace {
+
+class WindowOnlyKeys : public GlobalKeys {
+public:
+    bool grab(HotKeyId, int) override { return true; }
+    bool reachesDesktop() const override { return false; }
+};
+
+}  // namespace
 
 int qtKeyOfVirtualKey(int virtualKey) {
     constexpr int kVirtualF1 = 0x70;
@@ -17,7 +25,7 @@ int qtKeyOfVirtualKey(int virtualKey) {
     return Qt::Key_F1 + (virtualKey - kVirtualF1);
 }
 
-std::unique_ptr<GlobalKeys> createGlobalKeys(QWidget* window) {
+std::unique_ptr<GlobalKeys> createGlobalKeys() {
 #ifdef BESTITEM_HAVE_X11
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         if (auto keys = X11GlobalKeys::create()) {
@@ -25,7 +33,7 @@ std::unique_ptr<GlobalKeys> createGlobalKeys(QWidget* window) {
         }
     }
 #endif
-    return std::make_unique<ShortcutGlobalKeys>(window);
+    return std::make_unique<WindowOnlyKeys>();
 }
 
 }  // namespace bestitem

@@ -5,8 +5,6 @@
 
 #include "app/ProgramWindow.h"
 
-class QWidget;
-
 namespace bestitem {
 
 // Keys bound for the whole desktop; a press of a bound key emits its identifier.
@@ -16,15 +14,14 @@ public:
     using QObject::QObject;
     ~GlobalKeys() override = default;
 
-    // Whether keys act while other programs have the focus.
-    virtual bool isDesktopWide() const = 0;
-
 signals:
     void pressed(int id);
 };
 
-// The X11 backend on the xcb platform, window-wide shortcuts elsewhere.
-std::unique_ptr<GlobalKeys> createGlobalKeys(QWidget* window);
+// The X11 backend on the xcb platform. Elsewhere (Wayland, offscreen) the
+// desktop has no global keys: every key is taken as bound, and reaches the
+// program through the window's own shortcuts while it has the focus.
+std::unique_ptr<GlobalKeys> createGlobalKeys();
 
 // The Qt key of a Windows virtual-key code for F1..F24; 0 for any other code.
 int qtKeyOfVirtualKey(int virtualKey);

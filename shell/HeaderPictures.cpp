@@ -3,23 +3,23 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "app/ProgramTexts.h"
+#include "app/WindowLayout.h"
 #include "shell/UiText.h"
 
 namespace bestitem {
 namespace {
 
 QIcon flag(QColor cloth) {
-    QPixmap picture(texts::kHeaderPictureWidth, texts::kHeaderPictureHeight);
+    QPixmap picture(layout::kHeaderPictureWidth, layout::kHeaderPictureHeight);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
-    painter.setPen(qtColour(texts::kFlagPole));
-    painter.drawLine(texts::kFlagPoleTop.x, texts::kFlagPoleTop.y, texts::kFlagPoleBottom.x,
-                     texts::kFlagPoleBottom.y);
+    painter.setPen(qtColour(layout::kFlagPole));
+    painter.drawLine(layout::kFlagPoleTop.x, layout::kFlagPoleTop.y, layout::kFlagPoleBottom.x,
+                     layout::kFlagPoleBottom.y);
     painter.setPen(cloth.darker(140));
     painter.setBrush(cloth);
     QPolygon shape;
-    for (const texts::Point& point : texts::kFlagCloth) {
+    for (const layout::Point& point : layout::kFlagCloth) {
         shape << QPoint(point.x, point.y);
     }
     painter.drawPolygon(shape);
@@ -30,7 +30,7 @@ QIcon flag(QColor cloth) {
 
 std::vector<QIcon> headerPictures() {
     std::vector<QIcon> pictures{QIcon()};
-    for (const texts::Rgb& colour : texts::kFlagColours) {
+    for (const layout::Rgb& colour : layout::kFlagColours) {
         pictures.push_back(flag(qtColour(colour)));
     }
     return pictures;

@@ -3,7 +3,7 @@
 #include <QHeaderView>
 #include <QTableView>
 
-#include "app/ProgramTexts.h"
+#include "app/WindowLayout.h"
 #include "items/ItemTable.h"
 #include "shell/UiText.h"
 
@@ -32,14 +32,14 @@ void setUpItemList(QTableView& list) {
     header->setHighlightSections(false);
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setStretchLastSection(false);
-    header->setIconSize(QSize(texts::kHeaderPictureWidth, texts::kHeaderPictureHeight));
+    header->setIconSize(QSize(layout::kHeaderPictureWidth, layout::kHeaderPictureHeight));
     for (int column = 0; column < kItemColumnCount; ++column) {
-        list.setColumnWidth(column, texts::kColumns[static_cast<std::size_t>(column)].width);
+        list.setColumnWidth(column, layout::kColumns[static_cast<std::size_t>(column)].width);
     }
 
     // The selection persists while the list lacks the focus but is not shown then.
-    const QColor text = qtColour(texts::kListText);
-    const QColor background = qtColour(texts::kListBackground);
+    const QColor text = qtColour(layout::kListText);
+    const QColor background = qtColour(layout::kListBackground);
     QPalette palette = list.palette();
     palette.setColor(QPalette::Text, text);
     palette.setColor(QPalette::Base, background);

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "app/ProgramTexts.h"
+#include "app/WindowLayout.h"
 #include "shell/HeaderPictures.h"
 
 namespace bestitem {
 namespace {
 
 Qt::Alignment columnAlignment(int column) {
-    const bool centred = texts::kColumns[static_cast<std::size_t>(column)].centred;
+    const bool centred = layout::kColumns[static_cast<std::size_t>(column)].centred;
     return (centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
 }
 
@@ -76,7 +76,7 @@ QVariant ItemTableModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal || section < 0 || section >= kItemColumnCount) {
         return {};
     }
-    const texts::ColumnSpec& column = texts::kColumns[static_cast<std::size_t>(section)];
+    const layout::ColumnLayout& column = layout::kColumns[static_cast<std::size_t>(section)];
     switch (role) {
         case Qt::DisplayRole:
             return QString::fromUtf8(column.title);

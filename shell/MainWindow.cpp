@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -25,7 +26,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "shell/Dialogs.h"
+#include "app/EventLog.h"
 #include "shell/FindWindow.h"
 #include "shell/GlobalKeys.h"
 #include "shell/ItemList.h"
@@ -36,10 +37,11 @@ namespace bestitem {
 namespace {
 
 // The blue skin: buttons, edit boxes and group boxes only. %1 is the colour of
-// the group boxes' captions.
+// the group boxes' captions, %2 the buttons' border, %3 the edit boxes', %4 the
+// group boxes' frame.
 const char* const kSkin = R"(
 QPushButton {
-    border: 1px solid rgb(0, 60, 115);
+    border: 1px solid %2;
     border-radius: 3px;
     color: black;
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #c9dcf0);
@@ -50,15 +52,15 @@ QPushButton:hover {
 QPushButton:pressed {
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #a9c4e2, stop:1 #e6f0fa);
 }
-QPushButton:focus { border: 2px solid rgb(0, 60, 115); }
+QPushButton:focus { border: 2px solid %2; }
 QLineEdit {
-    border: 1px solid rgb(123, 158, 189);
+    border: 1px solid %3;
     background: white;
     color: black;
 }
 QLineEdit:disabled { color: rgb(128, 128, 128); }
 QGroupBox {
-    border: 1px solid rgb(191, 184, 191);
+    border: 1px solid %4;
     margin-top: 6px;
 }
 QGroupBox::title {
@@ -111,13 +113,41 @@ protected:
     }
 };
 
-// The progress window of a long load or save: no cancel button, and Esc or the
-// close box do not end it.
+// The progress window of a long load or save: only its cancel button, where
+// the work can stop, ends it; Esc and the close box do the same.
 class ProgressWindow : public QDialog {
 public:
-    using QDialog::QDialog;
-    void reject() override {}
+    ProgressWindow(QWidget* owner, bool* cancelled)
+        : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+          cancelled_(cancelled) {}
+    void allowCancel(bool allowed) { cancellable_ = allowed; }
+    void reject() override {
+        if (cancellable_) {
+            *cancelled_ = true;
+        }
+    }
+
+private:
+    bool* cancelled_;
+    bool cancellable_ = false;
 };
+
+QKeySequence keySequence(const KeyChord& chord) {
+    int key = qtKeyOfVirtualKey(chord.virtualKey);
+    if (key == 0) {
+        key = chord.virtualKey == kVirtualEscape ? Qt::Key_Escape : chord.virtualKey;
+    }
+    QKeyCombination combination(static_cast<Qt::Key>(key));
+    if (chord.control) {
+        combination = QKeyCombination(combination.keyboardModifiers() | Qt::ControlModifier,
+                                      combination.key());
+    }
+    if (chord.shift) {
+        combination =
+            QKeyCombination(combination.keyboardModifiers() | Qt::ShiftModifier, combination.key());
+    }
+    return QKeySequence(combination);
+}
 
 }  // namespace
 
@@ -128,23 +158,22 @@ public:
     bool grab(HotKeyId id, int virtualKey) override {
         return window_.globalKeys().grab(id, virtualKey);
     }
+    bool reachesDesktop() const override { return window_.globalKeys().reachesDesktop(); }
 
 private:
     MainWindow& window_;
 };
 
-MainWindow::MainWindow(Dialogs& dialogs, ProgramClock clock, QWidget* parent)
+MainWindow::MainWindow(ProgramDialogs& dialogs, ProgramClock clock, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      dialogs_(dialogs),
       forwardingKeys_(std::make_unique<ForwardingKeys>(*this)),
-      program_(std::make_unique<Program>(static_cast<ProgramWindow&>(*this), *forwardingKeys_,
-                                         std::move(clock))) {
-    setObjectName(QString::fromUtf8(texts::kWindowName));
-    setWindowTitle(QString::fromUtf8(texts::kCaptionTitle) +
-                   QString::fromUtf8(texts::kCaptionTagline));
-    setFixedSize(texts::kClientWidth, texts::kClientHeight);
+      program_(std::make_unique<Program>(static_cast<ProgramView&>(*this), dialogs,
+                                         *forwardingKeys_, std::move(clock))) {
+    setObjectName(QString::fromUtf8(layout::kWindowName));
+    setWindowTitle(uiText(program_->caption()));
+    setFixedSize(layout::kClientWidth, layout::kClientHeight);
     QIcon icon;
     for (const char* size : {"16", "32", "48", "256"}) {
         icon.addFile(QStringLiteral(":/icons/%1.png").arg(QLatin1String(size)));
@@ -153,30 +182,21 @@ MainWindow::MainWindow(Dialogs& dialogs, ProgramClock clock, QWidget* parent)
     centreOnScreen();
     createControls();
     switchOnSkin();
-
-    createShortcuts();
+    createShortcuts(*this);
     setAcceptDrops(true);
 }
 
-void MainWindow::createShortcuts() {
-    auto shortcut = [this](QKeySequence keys, auto action) {
-        auto* made = new QShortcut(keys, this);
+void MainWindow::createShortcuts(QWidget& target) {
+    const bool findWindow = &target != this;
+    for (const Shortcut& shortcut : Program::shortcuts()) {
+        if (findWindow && shortcut.command == CommandId::Close) {
+            continue;  // Esc there closes the find window alone
+        }
+        auto* made = new QShortcut(keySequence(shortcut.keys), &target);
         made->setContext(Qt::WindowShortcut);
-        connect(made, &QShortcut::activated, this, action);
-        return made;
-    };
-    shortcut(QKeySequence(Qt::Key_Escape), [this] { close(); });
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_I), [this] { program_->runImportCommand(); });
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { program_->undo(); });
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { program_->redo(); });
-    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { program_->redo(); });
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { showFindWindow(); });
-    // A key the desktop refused still acts while this window has the focus.
-    for (int key = 0; key < 9; ++key) {
-        keysInWindow_[static_cast<std::size_t>(key)] = shortcut(
-            QKeySequence(Qt::Key_F1 + key), [this, key] { program_->pressKeyInWindow(key); });
-        keysInWindow_[static_cast<std::size_t>(key)]->setEnabled(false);
-        keysInWindow_[static_cast<std::size_t>(key)]->setAutoRepeat(true);
+        made->setAutoRepeat(keyOfCommand(shortcut.command) >= 0);
+        connect(made, &QShortcut::activated, this,
+                [this, command = shortcut.command] { program_->runShortcut(command); });
     }
 }
 
@@ -195,8 +215,8 @@ void MainWindow::centreOnScreen() {
     // Before the window manager has framed the window only the client area is
     // known: centre that; showEvent centres the frame once it exists.
     const QRect area = screen->geometry();
-    move(area.x() + (area.width() - texts::kClientWidth) / 2,
-         area.y() + (area.height() - texts::kClientHeight) / 2);
+    move(area.x() + (area.width() - layout::kClientWidth) / 2,
+         area.y() + (area.height() - layout::kClientHeight) / 2);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -213,7 +233,25 @@ void MainWindow::showEvent(QShowEvent* event) {
             move(area.x() + (area.width() - frame.width()) / 2,
                  area.y() + (area.height() - frame.height()) / 2);
         }
+        if (eventLogIsOn()) {
+            QTimer::singleShot(100, this, &MainWindow::logPlaces);
+        }
     });
+}
+
+// Where the window and its controls are, for the end-to-end tests' clicks.
+void MainWindow::logPlaces() {
+    const QRect frame = frameGeometry();
+    const QPoint client = mapToGlobal(QPoint(0, 0));
+    logEvent("window " + std::to_string(frame.x()) + " " + std::to_string(frame.y()) + " " +
+             std::to_string(frame.width()) + " " + std::to_string(frame.height()) + " client " +
+             std::to_string(client.x()) + " " + std::to_string(client.y()));
+    for (const auto& [id, widget] : controls_) {
+        const QRect place(widget->mapTo(this, QPoint(0, 0)), widget->size());
+        logEvent("control " + widget->objectName().toStdString() + " " + std::to_string(place.x()) +
+                 " " + std::to_string(place.y()) + " " + std::to_string(place.width()) + " " +
+                 std::to_string(place.height()));
+    }
 }
 
 void MainWindow::changeEvent(QEvent* event) {
@@ -239,6 +277,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
         paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
     }
     event->acceptProposedAction();
+    logEvent("dropped " + std::to_string(paths.size()));
     // After the drop is over: the source must not wait while the files load.
     QTimer::singleShot(0, this, [this, paths] { program_->dropFiles(paths); });
 }
@@ -249,63 +288,62 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::createControls() {
-    for (const texts::ControlSpec& layout : texts::kControls) {
-        QWidget* parent = layout.parent != nullptr ? controls_.at(QString::fromUtf8(layout.parent))
-                                                   : static_cast<QWidget*>(this);
-        const QString text = QString::fromUtf8(layout.text);
-        const QRect geometry(layout.left, layout.top, layout.width, layout.height);
+    for (const layout::ControlLayout& place : layout::kControls) {
+        QWidget* parent = place.parent ? controls_.at(*place.parent) : static_cast<QWidget*>(this);
+        const QString text = uiText(place.text);
         QWidget* widget = nullptr;
-        switch (layout.kind) {
-            case texts::ControlKind::TransparentLabel: {
+        switch (place.kind) {
+            case layout::ControlKind::TransparentLabel: {
                 auto* label = new QLabel(text, parent);
                 label->setTextFormat(Qt::PlainText);
                 label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
                 QPalette palette = label->palette();
-                palette.setColor(QPalette::WindowText, qtColour(*layout.colour));
+                palette.setColor(QPalette::WindowText, qtColour(*place.colour));
                 label->setPalette(palette);
-                keyHelpLabels_.emplace_back(label, &layout);
                 widget = label;
                 break;
             }
-            case texts::ControlKind::PathBox:
+            case layout::ControlKind::PathBox:
                 pathBox_ = new QLineEdit(text, parent);
                 pathBox_->setEnabled(false);
                 widget = pathBox_;
                 break;
-            case texts::ControlKind::PushButton: {
+            case layout::ControlKind::PushButton: {
                 auto* button = new WrappingButton(text, parent);
                 button->setAutoDefault(false);
                 button->setDefault(false);
+                const CommandId command =
+                    place.id == layout::ControlId::LoadButton ? CommandId::Load : CommandId::Save;
+                connect(button, &QPushButton::clicked, this,
+                        [this, command] { program_->run(command); });
                 widget = button;
                 break;
             }
-            case texts::ControlKind::HiddenLabel:
+            case layout::ControlKind::HiddenLabel:
                 keyLabel_ = new KeyNotificationLabel(parent);
                 connect(keyLabel_, &KeyNotificationLabel::keyNotified, this,
                         [this](int id) { program_->notifyKey(id); });
                 widget = keyLabel_;
                 break;
-            case texts::ControlKind::ReportList:
+            case layout::ControlKind::ReportList:
                 createList();
                 widget = list_;
                 break;
-            case texts::ControlKind::GroupBox: {
+            case layout::ControlKind::GroupBox: {
                 auto* box = new QGroupBox(text, parent);
                 box->setAlignment(Qt::AlignLeft);
                 widget = box;
                 break;
             }
         }
-        widget->setObjectName(QString::fromUtf8(layout.name));
-        widget->setGeometry(geometry);
-        widget->setVisible(layout.kind != texts::ControlKind::HiddenLabel);
-        controls_[widget->objectName()] = widget;
+        widget->setObjectName(QString::fromUtf8(place.name));
+        widget->setGeometry(place.place.left, place.place.top, place.place.width,
+                            place.place.height);
+        widget->setVisible(place.kind != layout::ControlKind::HiddenLabel);
+        controls_[place.id] = widget;
     }
-
-    auto* load = static_cast<QPushButton*>(controls_.at(QString::fromUtf8(texts::kLoadButton)));
-    auto* save = static_cast<QPushButton*>(controls_.at(QString::fromUtf8(texts::kSaveButton)));
-    connect(load, &QPushButton::clicked, this, &MainWindow::runLoadCommand);
-    connect(save, &QPushButton::clicked, this, &MainWindow::runSaveCommand);
+    QWidget* load = controls_.at(layout::ControlId::LoadButton);
+    QWidget* save = controls_.at(layout::ControlId::SaveButton);
     setTabOrder(load, list_);
     setTabOrder(list_, save);
     load->setFocus();
@@ -317,6 +355,10 @@ void MainWindow::createList() {
     list_->setModel(model_);
     setUpItemList(*list_);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    if (eventLogIsOn()) {
+        connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                [this] { logEvent("selection " + std::to_string(selectedRows().size())); });
+    }
     connect(list_, &QWidget::customContextMenuRequested, this, &MainWindow::showListMenu);
     auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), list_);
     menuKey->setContext(Qt::WidgetShortcut);
@@ -327,27 +369,33 @@ void MainWindow::createList() {
     });
 }
 
+std::unique_ptr<QMenu> MainWindow::makeListMenu() {
+    auto menu = std::make_unique<QMenu>(this);
+    menu->setObjectName(QStringLiteral("listMenu"));
+    for (const MenuEntry& entry : program_->listMenu()) {
+        if (entry.isSeparator()) {
+            menu->addSeparator();
+            continue;
+        }
+        QString text = uiText(entry.label);
+        if (!entry.shortcutText.empty()) {
+            text += QLatin1Char('\t') + uiText(entry.shortcutText);
+        }
+        QAction* action = menu->addAction(text);
+        action->setEnabled(entry.enabled);
+        connect(action, &QAction::triggered, this,
+                [this, command = entry.command] { program_->run(command); });
+    }
+    return menu;
+}
+
 void MainWindow::showListMenu(const QPoint& position) {
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("listMenu"));
-    auto add = [&menu](const std::string& text, QKeySequence keys, bool enabled, auto action) {
-        QAction* entry = menu.addAction(uiText(text));
-        entry->setShortcut(keys);
-        entry->setEnabled(enabled);
-        connect(entry, &QAction::triggered, &menu, action);
-    };
-    const bool idle = !program_->isBusy();
-    add(texts::kImportMenuEntry, QKeySequence(Qt::CTRL | Qt::Key_I), idle,
-        [this] { program_->runImportCommand(); });
-    menu.addSeparator();
-    add(program_->undoMenuEntry(), QKeySequence(Qt::CTRL | Qt::Key_Z), idle && program_->canUndo(),
-        [this] { program_->undo(); });
-    add(program_->redoMenuEntry(), QKeySequence(Qt::CTRL | Qt::Key_Y), idle && program_->canRedo(),
-        [this] { program_->redo(); });
-    menu.addSeparator();
-    add(texts::kFindMenuEntry, QKeySequence(Qt::CTRL | Qt::Key_F), true,
-        [this] { showFindWindow(); });
-    menu.exec(list_->viewport()->mapToGlobal(position));
+    logEvent("menu");
+    std::unique_ptr<QMenu> menu = makeListMenu();
+    if (eventLogIsOn()) {  // once the menu takes keys
+        QTimer::singleShot(0, menu.get(), [] { logEvent("menu open"); });
+    }
+    menu->exec(list_->viewport()->mapToGlobal(position));
 }
 
 FindWindow& MainWindow::findWindow() {
@@ -359,6 +407,7 @@ FindWindow& MainWindow::findWindow() {
             }
             return static_cast<std::size_t>(current.row());
         });
+        createShortcuts(*findWindow_);
     }
     return *findWindow_;
 }
@@ -368,21 +417,22 @@ void MainWindow::showFindWindow() {
     window.show();
     window.raise();
     window.activateWindow();
+    logEvent("find window");
+}
+
+void MainWindow::closeWindow() {
+    close();
 }
 
 void MainWindow::switchOnSkin() {
-    QColor caption;
-    for (const texts::ControlSpec& layout : texts::kControls) {
-        if (layout.kind == texts::ControlKind::GroupBox) {
-            caption = qtColour(*layout.colour);
-        }
-    }
-    setStyleSheet(QString::fromUtf8(kSkin).arg(caption.name()));
+    setStyleSheet(QString::fromUtf8(kSkin).arg(
+        qtColour(layout::kBlue).name(), qtColour(layout::kButtonBorder).name(),
+        qtColour(layout::kEditBorder).name(), qtColour(layout::kGroupFrame).name()));
 }
 
 GlobalKeys& MainWindow::globalKeys() {
     if (!keys_) {
-        setGlobalKeys(createGlobalKeys(this));
+        setGlobalKeys(createGlobalKeys());
     }
     return *keys_;
 }
@@ -413,30 +463,6 @@ LargeVector<std::size_t> MainWindow::selectedRows() {
     return rows;
 }
 
-void MainWindow::runLoadCommand() {
-    program_->runLoadCommand();
-}
-
-void MainWindow::runSaveCommand() {
-    program_->runSaveCommand();
-}
-
-std::string MainWindow::chooseExportPath() {
-    return dialogs_.chooseExportPath(this);
-}
-
-std::optional<std::string> MainWindow::chooseSavePath(const texts::SaveDialogSettings& settings) {
-    return dialogs_.chooseSavePath(this, settings);
-}
-
-std::string MainWindow::chooseImportPath(const texts::OpenDialogSettings& settings) {
-    return dialogs_.chooseImportPath(this, settings);
-}
-
-void MainWindow::showNotice(const texts::Notice& notice) {
-    dialogs_.showNotice(this, notice);
-}
-
 void MainWindow::selectRows(std::span<const std::size_t> rows) {
     // Runs of consecutive rows make one range each.
     QItemSelection selection;
@@ -465,6 +491,7 @@ void MainWindow::selectRows(std::span<const std::size_t> rows) {
         list_->scrollTo(first);
         list_->setFocus();  // the selection shows only while the list has the focus
     }
+    logEvent("selected " + std::to_string(rows.size()));
 }
 
 void MainWindow::showCaption(const std::string& caption) {
@@ -472,33 +499,28 @@ void MainWindow::showCaption(const std::string& caption) {
 }
 
 void MainWindow::keyStatusChanged() {
-    for (int key = 0; key < 9; ++key) {
-        keysInWindow_[static_cast<std::size_t>(key)]->setEnabled(program_->keyStatus(key) ==
-                                                                 KeyStatus::Refused);
-    }
-    const QColor grey = qtColour(texts::kRefusedKeyColour);
-    for (const auto& [label, layout] : keyHelpLabels_) {
+    const QString grey = qtColour(layout::kRefusedKeyColour).name();
+    for (layout::ControlId id :
+         {layout::ControlId::SelectedKeysHelp, layout::ControlId::AllKeysHelp}) {
+        auto* label = static_cast<QLabel*>(controls_.at(id));
+        const KeyHelp help = program_->keyHelp(id);
         QString html;
-        QStringList refused;
-        for (const texts::LabelPiece& piece : texts::keyHelpPieces(layout->text)) {
+        bool greyed = false;
+        for (const KeyHelpPiece& piece : help.pieces) {
             const QString text = uiText(piece.text).toHtmlEscaped();
-            if (piece.key >= 0 && program_->keyStatus(piece.key) == KeyStatus::Refused) {
-                html += QStringLiteral("<span style=\"color:%1\">%2</span>").arg(grey.name(), text);
-                refused << uiText(piece.text);
-            } else {
-                html += text;
-            }
+            greyed = greyed || piece.greyed;
+            html += piece.greyed
+                        ? QStringLiteral("<span style=\"color:%1\">%2</span>").arg(grey, text)
+                        : text;
         }
-        if (refused.isEmpty()) {
-            label->setTextFormat(Qt::PlainText);
-            label->setText(QString::fromUtf8(layout->text));
-            label->setToolTip({});
-        } else {
+        if (greyed) {
             label->setTextFormat(Qt::RichText);
             label->setText(QStringLiteral("<span style=\"white-space:pre\">%1</span>").arg(html));
-            label->setToolTip(refused.join(QStringLiteral("、")) + QStringLiteral("：") +
-                              uiText(texts::kRefusedKeyTip));
+        } else {
+            label->setTextFormat(Qt::PlainText);
+            label->setText(uiText(layout::control(id).text));
         }
+        label->setToolTip(uiText(help.tooltip));
     }
 }
 
@@ -508,6 +530,13 @@ void MainWindow::showPath(const std::string& path) {
 
 void MainWindow::rowsAppended(std::size_t first, std::size_t count) {
     model_->rowsAppended(first, count);
+    if (eventLogIsOn() && model_->rowCount() > 0) {
+        // Where the rows are, for the end-to-end tests' clicks.
+        const QRect row = list_->visualRect(model_->index(0, 0));
+        const QPoint place = list_->viewport()->mapTo(this, row.topLeft());
+        logEvent("list rows " + std::to_string(place.x()) + " " + std::to_string(place.y()) + " " +
+                 std::to_string(row.height()));
+    }
 }
 
 void MainWindow::marksChanged(std::size_t first, std::size_t last) {
@@ -524,25 +553,31 @@ bool MainWindow::showBusy(const BusyReport& report) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
     if (report.showProgressWindow && progressWindow_ == nullptr) {
-        progressWindow_ =
-            new ProgressWindow(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-        progressWindow_->setWindowTitle(QString::fromUtf8(texts::kBusyTitle));
-        progressWindow_->setWindowModality(Qt::ApplicationModal);
-        progressText_ = new QLabel(progressWindow_);
-        progressBar_ = new QProgressBar(progressWindow_);
+        auto* window = new ProgressWindow(this, &cancelled_);
+        progressWindow_ = window;
+        window->setObjectName(QStringLiteral("progressWindow"));
+        window->setWindowTitle(uiText(texts::kBusyTitle));
+        window->setWindowModality(Qt::ApplicationModal);
+        window->allowCancel(report.cancellable);
+        progressText_ = new QLabel(window);
+        progressBar_ = new QProgressBar(window);
         progressBar_->setRange(0, 1000);
-        auto* layout = new QVBoxLayout(progressWindow_);
+        auto* layout = new QVBoxLayout(window);
         layout->addWidget(progressText_);
         layout->addWidget(progressBar_);
-        progressWindow_->setFixedWidth(320);
-        progressWindow_->show();
+        if (report.cancellable) {
+            auto* cancel = new QPushButton(uiText(texts::kCancelButton), window);
+            cancel->setObjectName(QStringLiteral("cancelButton"));
+            connect(cancel, &QPushButton::clicked, window, &QDialog::reject);
+            layout->addWidget(cancel, 0, Qt::AlignRight);
+        }
+        window->setFixedWidth(320);
+        window->show();
+        logEvent("progress window");
     }
     if (progressWindow_ != nullptr) {
         progressText_->setText(uiText(report.text));
-        const double share =
-            report.total > 0 ? static_cast<double>(report.done) / static_cast<double>(report.total)
-                             : 1.0;
-        progressBar_->setValue(static_cast<int>(share * 1000));
+        progressBar_->setValue(report.permille);
         // The modal progress window keeps clicks and keys from the main window;
         // global keys still come through and act on the rows already listed.
         QCoreApplication::processEvents();
@@ -550,11 +585,12 @@ bool MainWindow::showBusy(const BusyReport& report) {
         // Until it shows, repaint only: user input waits for the end of the work.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
-    return !closing_;
+    return !closing_ && !cancelled_;
 }
 
 void MainWindow::endBusy() {
     delete progressWindow_;
+    cancelled_ = false;
     if (busyCursor_) {
         busyCursor_ = false;
         QApplication::restoreOverrideCursor();

@@ -3,9 +3,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QWidget>
-#include <array>
 #include <map>
-#include <vector>
 #include <memory>
 
 #include "app/Program.h"
@@ -13,13 +11,12 @@
 
 class QDialog;
 class QLineEdit;
+class QMenu;
 class QProgressBar;
-class QShortcut;
 class QTableView;
 
 namespace bestitem {
 
-class Dialogs;
 class FindWindow;
 class GlobalKeys;
 class ItemTableModel;
@@ -35,13 +32,13 @@ signals:
     void keyNotified(int id);
 };
 
-// The program's only window, an adapter of Program: it lays out the controls of
-// the program's control table, shows what the program tells it and forwards
-// clicks and key notifications.
-class MainWindow : public QWidget, private ProgramWindow {
+// The program's only window, a renderer of Program: it lays out the controls of
+// the program's layout, shows what the program tells it and forwards clicks,
+// keys and key notifications.
+class MainWindow : public QWidget, private ProgramView {
     Q_OBJECT
 public:
-    MainWindow(Dialogs& dialogs, ProgramClock clock = {}, QWidget* parent = nullptr);
+    MainWindow(ProgramDialogs& dialogs, ProgramClock clock = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     Program& program() { return *program_; }
@@ -49,6 +46,7 @@ public:
     const ItemTableModel& model() const { return *model_; }
     QTableView& list() { return *list_; }
     QLineEdit& pathBox() { return *pathBox_; }
+    QWidget& control(layout::ControlId id) { return *controls_.at(id); }
     GlobalKeys& globalKeys();
     // Replaces the backend chosen for the platform (tests use their own).
     void setGlobalKeys(std::unique_ptr<GlobalKeys> keys);
@@ -61,12 +59,8 @@ public:
 
     // The find window, made on first use.
     FindWindow& findWindow();
-
-public slots:
-    void runLoadCommand();
-    void runSaveCommand();
-    void showFindWindow();
-    void showListMenu(const QPoint& position);
+    // The list's context menu as it would show now; the caller runs it.
+    std::unique_ptr<QMenu> makeListMenu();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -80,14 +74,12 @@ private:
 
     void createControls();
     void createList();
-    void createShortcuts();
+    void createShortcuts(QWidget& target);
+    void showListMenu(const QPoint& position);
     void switchOnSkin();
+    void logPlaces();
 
-    // ProgramWindow
-    std::string chooseExportPath() override;
-    std::optional<std::string> chooseSavePath(const texts::SaveDialogSettings& settings) override;
-    std::string chooseImportPath(const texts::OpenDialogSettings& settings) override;
-    void showNotice(const texts::Notice& notice) override;
+    // ProgramView
     void showPath(const std::string& path) override;
     void selectRows(std::span<const std::size_t> rows) override;
     void showCaption(const std::string& caption) override;
@@ -95,15 +87,14 @@ private:
     void rowsAppended(std::size_t first, std::size_t count) override;
     void marksChanged(std::size_t first, std::size_t last) override;
     void setColumnWidth(int column, int width) override;
+    void showFindWindow() override;
+    void closeWindow() override;
     bool showBusy(const BusyReport& report) override;
     void endBusy() override;
 
-    Dialogs& dialogs_;
     std::unique_ptr<ForwardingKeys> forwardingKeys_;
     std::unique_ptr<Program> program_;
-    std::map<QString, QWidget*> controls_;
-    std::vector<std::pair<QLabel*, const texts::ControlSpec*>> keyHelpLabels_;
-    std::array<QShortcut*, 9> keysInWindow_{};
+    std::map<layout::ControlId, QWidget*> controls_;
     QPointer<FindWindow> findWindow_;
     ItemTableModel* model_ = nullptr;
     QTableView* list_ = nullptr;
@@ -115,6 +106,7 @@ private:
     QProgressBar* progressBar_ = nullptr;
     bool busyCursor_ = false;
     bool closing_ = false;
+    bool cancelled_ = false;
     bool frameCentred_ = false;
 };
 

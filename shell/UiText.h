@@ -4,7 +4,7 @@
 #include <QString>
 #include <string>
 
-#include "app/ProgramTexts.h"
+#include "app/WindowLayout.h"
 
 namespace bestitem {
 
@@ -14,7 +14,7 @@ inline QString uiText(const std::string& utf8) {
         .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-inline QColor qtColour(const texts::Rgb& rgb) {
+inline QColor qtColour(const layout::Rgb& rgb) {
     return QColor(rgb.red, rgb.green, rgb.blue);
 }
 

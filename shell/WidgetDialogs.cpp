@@ -1,15 +1,17 @@
 #include "shell/WidgetDialogs.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QStringDecoder>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -24,81 +26,94 @@ std::string platformBytes(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
 
-class WidgetDialogs : public Dialogs {
+// Gives the focus back to the widget that had it when a dialog closes.
+class FocusKeeper {
 public:
-    std::string chooseExportPath(QWidget* owner) override {
-        ExportChooser chooser(owner);
-        if (chooser.exec() != QDialog::Accepted) {
-            return {};
+    FocusKeeper() : widget_(QApplication::focusWidget()) {}
+    ~FocusKeeper() {
+        if (widget_ != nullptr && widget_->isVisible()) {
+            widget_->activateWindow();
+            widget_->setFocus();
         }
-        return platformBytes(chooser.chosenPath());
     }
+    FocusKeeper(const FocusKeeper&) = delete;
+    FocusKeeper& operator=(const FocusKeeper&) = delete;
 
-    std::optional<std::string> chooseSavePath(QWidget* owner,
-                                              const texts::SaveDialogSettings& settings) override {
-        QFileDialog dialog(owner, uiText(settings.caption));
-        dialog.setObjectName(QString::fromUtf8(texts::kSaveDialogName));
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setNameFilter(uiText(settings.filterDescription) + " (" +
-                             uiText(settings.filterPattern) + ")");
-        dialog.selectFile(uiText(settings.fileName));
-        dialog.setWindowModality(Qt::ApplicationModal);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-            return std::nullopt;
-        }
-        return platformBytes(dialog.selectedFiles().constFirst());
-    }
-
-    std::string chooseImportPath(QWidget* owner,
-                                 const texts::OpenDialogSettings& settings) override {
-        QFileDialog dialog(owner, uiText(settings.caption));
-        dialog.setObjectName(QStringLiteral("importDialog"));
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setNameFilter(uiText(settings.filterDescription) + " (" +
-                             uiText(settings.filterPattern) + ")");
-        dialog.setWindowModality(Qt::ApplicationModal);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-            return {};
-        }
-        return platformBytes(dialog.selectedFiles().constFirst());
-    }
-
-    void showNotice(QWidget* owner, const texts::Notice& notice) override {
-        const bool information = notice.kind == texts::NoticeKind::Information;
-        QString text = uiText(notice.text);
-        if (!notice.gbkNames.empty()) {
-            // Names are GBK bytes: decoded here, for display only.
-            const QStringList names = QStringDecoder("GB18030")
-                                          .decode(QByteArray::fromStdString(notice.gbkNames))
-                                          .operator QString()
-                                          .split(QLatin1Char('\n'));
-            const qsizetype shown = std::min<qsizetype>(names.size(),
-                                                        static_cast<qsizetype>(notice.namesShown));
-            text += QLatin1Char('\n') + names.mid(0, shown).join(QLatin1Char('\n'));
-            if (shown < names.size()) {
-                text += QStringLiteral("\n……");
-            }
-        }
-        // The success box has no owner, as the platform's task-modal box.
-        QMessageBox box(information ? QMessageBox::Information : QMessageBox::Critical,
-                        uiText(notice.title), text, QMessageBox::Ok,
-                        information ? nullptr : owner);
-        box.setObjectName(QStringLiteral("notice"));
-        if (!notice.gbkNames.empty()) {
-            box.setDetailedText(uiText(notice.namesHeading) + QLatin1Char('\n') +
-                                QStringDecoder("GB18030").decode(
-                                    QByteArray::fromStdString(notice.gbkNames)));
-        }
-        box.setWindowModality(Qt::ApplicationModal);
-        box.exec();
-    }
+private:
+    QPointer<QWidget> widget_;
 };
 
+QString filterText(const char* description, const char* pattern) {
+    return uiText(description) + " (" + uiText(pattern) + ")";
+}
+
 }  // namespace
+
+std::string WidgetDialogs::chooseExportPath() {
+    const FocusKeeper focus;
+    ExportChooser chooser(owner_);
+    if (chooser.exec() != QDialog::Accepted) {
+        return {};
+    }
+    return platformBytes(chooser.chosenPath());
+}
+
+std::optional<std::string> WidgetDialogs::chooseSavePath(
+    const texts::SaveDialogSettings& settings) {
+    const FocusKeeper focus;
+    QFileDialog dialog(owner_, uiText(settings.caption));
+    dialog.setObjectName(QString::fromUtf8(layout::kSaveDialogName));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(filterText(settings.filterDescription, settings.filterPattern));
+    dialog.selectFile(uiText(settings.fileName));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return platformBytes(dialog.selectedFiles().constFirst());
+}
+
+std::string WidgetDialogs::chooseOpenPath(const texts::OpenDialogSettings& settings) {
+    const FocusKeeper focus;
+    QFileDialog dialog(owner_, uiText(settings.caption));
+    dialog.setObjectName(QStringLiteral("openDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(filterText(settings.filterDescription, settings.filterPattern));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return platformBytes(dialog.selectedFiles().constFirst());
+}
+
+void WidgetDialogs::showNotice(const texts::Notice& notice) {
+    const FocusKeeper focus;
+    const bool information = notice.kind == texts::NoticeKind::Information;
+    // The success box has no owner, as the platform's task-modal box.
+    QMessageBox box(information ? QMessageBox::Information : QMessageBox::Critical,
+                    uiText(notice.title), uiText(notice.text), QMessageBox::Ok,
+                    information ? nullptr : owner_.data());
+    box.setObjectName(QStringLiteral("notice"));
+    box.button(QMessageBox::Ok)->setText(uiText(texts::kOkButton));
+    if (!notice.details.empty()) {
+        box.setDetailedText(uiText(notice.details));
+    }
+    if (notice.allDetails) {
+        QPushButton* copy = box.addButton(uiText(texts::kCopyAllButton), QMessageBox::ActionRole);
+        copy->setObjectName(QStringLiteral("copyAll"));
+        copy->disconnect();  // copying keeps the box open
+        QObject::connect(copy, &QPushButton::clicked, &box, [&notice] {
+            QGuiApplication::clipboard()->setText(uiText(notice.allDetails()));
+        });
+    }
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
 
 ExportChooser::ExportChooser(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("ExportChooser"));
@@ -129,8 +144,8 @@ ExportChooser::ExportChooser(QWidget* owner) : QDialog(owner) {
             });
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QString::fromUtf8("确定"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("取消"));
+    buttons->button(QDialogButtonBox::Ok)->setText(uiText(texts::kOkButton));
+    buttons->button(QDialogButtonBox::Cancel)->setText(uiText(texts::kCancelButton));
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -158,10 +173,6 @@ QString ExportChooser::chosenPath() const {
     const QString base = current.isValid() && files_->isDir(current) ? files_->filePath(current)
                                                                      : QDir::currentPath();
     return QDir(base).filePath(typed);
-}
-
-std::unique_ptr<Dialogs> createWidgetDialogs() {
-    return std::make_unique<WidgetDialogs>();
 }
 
 }  // namespace bestitem

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
-#include "shell/Dialogs.h"
+#include "app/ProgramWindow.h"
 
 class QLineEdit;
 class QTreeView;
@@ -24,6 +25,21 @@ private:
     QFileSystemModel* files_;
     QTreeView* tree_;
     QLineEdit* pathField_;
+};
+
+// The program's dialogs on Qt widgets, owned by the main window once it is set.
+// After each, the focus goes back to the control that had it.
+class WidgetDialogs : public ProgramDialogs {
+public:
+    void setOwner(QWidget* owner) { owner_ = owner; }
+
+    std::string chooseExportPath() override;
+    std::optional<std::string> chooseSavePath(const texts::SaveDialogSettings& settings) override;
+    std::string chooseOpenPath(const texts::OpenDialogSettings& settings) override;
+    void showNotice(const texts::Notice& notice) override;
+
+private:
+    QPointer<QWidget> owner_;
 };
 
 }  // namespace bestitem

@@ -2,9 +2,9 @@
 #include <QDir>
 
 #include "app/ProgramVersion.h"
-#include "shell/Dialogs.h"
 #include "shell/MainWindow.h"
 #include "shell/ProgramLook.h"
+#include "shell/WidgetDialogs.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -13,10 +13,11 @@ int main(int argc, char** argv) {
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     bestitem::applyProgramLook(application);
 
-    const std::unique_ptr<bestitem::Dialogs> dialogs = bestitem::createWidgetDialogs();
+    bestitem::WidgetDialogs dialogs;
     int exitCode = 0;
     {
-        bestitem::MainWindow window(*dialogs);
+        bestitem::MainWindow window(dialogs);
+        dialogs.setOwner(&window);
         window.show();
         window.activateWindow();
         window.raise();

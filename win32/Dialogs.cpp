@@ -8,31 +8,25 @@
 #include <vector>
 
 #include "formats/win32/WideText.h"
-#include "win32/GbkText.h"
 
 namespace bestitem::win32 {
-
-std::string browseForExport(HWND owner) {
-    std::wstring prompt = widen(texts::kExportPrompt);
-    wchar_t displayName[MAX_PATH] = {};
-    BROWSEINFOW browse{};
-    browse.hwndOwner = owner;
-    browse.pidlRoot = nullptr;  // the desktop
-    browse.pszDisplayName = displayName;
-    browse.lpszTitle = prompt.c_str();
-    browse.ulFlags = BIF_EDITBOX | BIF_BROWSEINCLUDEFILES;
-    PIDLIST_ABSOLUTE chosen = ::SHBrowseForFolderW(&browse);
-    if (chosen == nullptr) {
-        return {};
-    }
-    std::vector<wchar_t> path(32768, L'\0');
-    const BOOL hasPath = ::SHGetPathFromIDListEx(chosen, path.data(),
-                                                 static_cast<DWORD>(path.size()), GPFIDL_DEFAULT);
-    ::CoTaskMemFree(chosen);
-    return hasPath ? narrow(path.data()) : std::string();
-}
-
 namespace {
+
+// Gives the focus back to the control that had it when a dialog closes.
+class FocusKeeper {
+public:
+    FocusKeeper() : control_(::GetFocus()) {}
+    ~FocusKeeper() {
+        if (control_ != nullptr && ::IsWindow(control_)) {
+            ::SetFocus(control_);
+        }
+    }
+    FocusKeeper(const FocusKeeper&) = delete;
+    FocusKeeper& operator=(const FocusKeeper&) = delete;
+
+private:
+    HWND control_;
+};
 
 // The common file dialog, open or save: the confirmed full path, or nothing.
 std::optional<std::string> askFilePath(HWND owner, const char* caption, const char* description,
@@ -62,25 +56,38 @@ std::optional<std::string> askFilePath(HWND owner, const char* caption, const ch
     return narrow(file.data());
 }
 
-}  // namespace
-
-std::optional<std::string> askSavePath(HWND owner, const texts::SaveDialogSettings& settings) {
-    // New names are accepted; an existing file is replaced only when confirmed.
-    return askFilePath(owner, settings.caption, settings.filterDescription, settings.filterPattern,
-                       settings.fileName, OFN_OVERWRITEPROMPT, ::GetSaveFileNameW);
-}
-
-std::string askImportPath(HWND owner, const texts::OpenDialogSettings& settings) {
-    return askFilePath(owner, settings.caption, settings.filterDescription, settings.filterPattern,
-                       "", OFN_FILEMUSTEXIST, ::GetOpenFileNameW)
-        .value_or(std::string());
-}
-
-namespace {
-
 constexpr wchar_t kReportClass[] = L"BestItemToolReport";
+constexpr int kCopyAllId = 2001;
+
+struct ReportState {
+    const texts::Notice* notice;
+};
 
 LRESULT CALLBACK reportProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        ::SetWindowLongPtrW(
+            window, GWLP_USERDATA,
+            reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+    }
+    const auto* state = reinterpret_cast<ReportState*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message == WM_COMMAND && LOWORD(wParam) == kCopyAllId && state != nullptr) {
+        // The whole list, built only now, onto the clipboard as Unicode text.
+        const std::wstring all = widen(state->notice->allDetails());
+        if (::OpenClipboard(window)) {
+            ::EmptyClipboard();
+            const std::size_t bytes = (all.size() + 1) * sizeof(wchar_t);
+            if (HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+                std::copy_n(all.c_str(), all.size() + 1,
+                            static_cast<wchar_t*>(::GlobalLock(block)));
+                ::GlobalUnlock(block);
+                if (::SetClipboardData(CF_UNICODETEXT, block) == nullptr) {
+                    ::GlobalFree(block);
+                }
+            }
+            ::CloseClipboard();
+        }
+        return 0;
+    }
     if ((message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) ||
         message == WM_CLOSE) {
         ::DestroyWindow(window);
@@ -89,8 +96,9 @@ LRESULT CALLBACK reportProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
-// The notice's text with its first names under it, then all names in a
-// read-only box; modal for the owner, closed by OK, Enter or Esc.
+// The notice's text, then its details in a read-only box the user can copy
+// from, a "复制全部" button when the whole list can be had, and OK; modal for
+// the owner, closed by OK, Enter or Esc.
 void showReport(HWND owner, HFONT font, const texts::Notice& notice) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
@@ -101,44 +109,24 @@ void showReport(HWND owner, HFONT font, const texts::Notice& notice) {
     windowClass.lpszClassName = kReportClass;
     ::RegisterClassExW(&windowClass);
 
-    std::wstring names = decodeGbk(notice.gbkNames);
-    std::wstring shown;
-    std::size_t lines = 0;
-    std::size_t at = 0;
-    while (at < names.size() && lines < notice.namesShown) {
-        const std::size_t end = std::min(names.find(L'\n', at), names.size());
-        shown += L"\r\n" + names.substr(at, end - at);
-        at = end + 1;
-        ++lines;
-    }
-    if (at < names.size()) {
-        shown += L"\r\n……";
-    }
-    std::wstring all;
-    for (wchar_t c : names) {
-        all += c == L'\n' ? std::wstring(L"\r\n") : std::wstring(1, c);
-    }
-    const std::wstring text = widen(notice.text) + shown;
-
+    const std::wstring text = widen(notice.text);
     constexpr int kWidth = 480;
     constexpr int kMargin = 12;
-    constexpr int kNamesHeight = 140;
+    constexpr int kDetailsHeight = 140;
+    constexpr int kButtonWidth = 90;
+    constexpr int kButtonHeight = 26;
     // The text's own height in the font, so the window has no empty band.
     HDC screen = ::GetDC(nullptr);
     HGDIOBJ oldFont = ::SelectObject(screen, font);
     RECT measured{0, 0, kWidth - 2 * kMargin - 8, 0};
     ::DrawTextW(screen, text.c_str(), static_cast<int>(text.size()), &measured,
                 DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-    TEXTMETRICW metrics{};
-    ::GetTextMetricsW(screen, &metrics);
     ::SelectObject(screen, oldFont);
     ::ReleaseDC(nullptr, screen);
     const int textHeight = measured.bottom - measured.top;
-    const int lineHeight = metrics.tmHeight + metrics.tmExternalLeading;
-    const int headingTop = kMargin + textHeight + lineHeight;
-    const int namesTop = headingTop + lineHeight + 4;
-    const int buttonTop = namesTop + kNamesHeight + kMargin;
-    const int clientHeight = buttonTop + 26 + kMargin;
+    const int detailsTop = kMargin + textHeight + kMargin;
+    const int buttonTop = detailsTop + kDetailsHeight + kMargin;
+    const int clientHeight = buttonTop + kButtonHeight + kMargin;
 
     RECT frame{};
     ::GetWindowRect(owner, &frame);
@@ -146,30 +134,34 @@ void showReport(HWND owner, HFONT font, const texts::Notice& notice) {
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
     ::AdjustWindowRectEx(&outer, style, FALSE, WS_EX_DLGMODALFRAME);
     const int height = outer.bottom - outer.top;
+    ReportState state{&notice};
     HWND window = ::CreateWindowExW(WS_EX_DLGMODALFRAME, kReportClass, widen(notice.title).c_str(),
                                     style | WS_VISIBLE, (frame.left + frame.right - kWidth) / 2,
                                     std::max(0L, (frame.top + frame.bottom - height) / 2),
                                     outer.right - outer.left, height, owner, nullptr,
-                                    windowClass.hInstance, nullptr);
-    auto child = [&](const wchar_t* kind, const std::wstring& content, DWORD childStyle, int y,
-                     int childHeight, int id, DWORD exStyle = 0) {
-        HWND made = ::CreateWindowExW(
-            exStyle, kind, content.c_str(), WS_CHILD | WS_VISIBLE | childStyle, kMargin, y,
-            kWidth - 2 * kMargin, childHeight, window,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), windowClass.hInstance, nullptr);
+                                    windowClass.hInstance, &state);
+    auto child = [&](const wchar_t* kind, const std::wstring& content, DWORD childStyle, int x,
+                     int y, int width, int childHeight, int id, DWORD exStyle = 0) {
+        HWND made = ::CreateWindowExW(exStyle, kind, content.c_str(),
+                                      WS_CHILD | WS_VISIBLE | childStyle, x, y, width, childHeight,
+                                      window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                      windowClass.hInstance, nullptr);
         ::SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         return made;
     };
-    child(WC_STATICW, text, SS_LEFT | SS_NOPREFIX, kMargin, textHeight + 4, 0);
-    child(WC_STATICW, widen(notice.namesHeading), SS_LEFT, headingTop, lineHeight, 0);
-    child(WC_EDITW, all, WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
-          namesTop, kNamesHeight, 0, WS_EX_CLIENTEDGE);
-    HWND ok = ::CreateWindowExW(0, WC_BUTTONW, widen(texts::kOkButton).c_str(),
-                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
-                                (kWidth - 80) / 2, buttonTop, 80, 26, window,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)),
-                                windowClass.hInstance, nullptr);
-    ::SendMessageW(ok, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    child(WC_STATICW, text, SS_LEFT | SS_NOPREFIX, kMargin, kMargin, kWidth - 2 * kMargin,
+          textHeight + 4, 0);
+    child(WC_EDITW, widen(notice.details),
+          WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, kMargin,
+          detailsTop, kWidth - 2 * kMargin, kDetailsHeight, 0, WS_EX_CLIENTEDGE);
+    int buttonLeft = kWidth - kMargin - kButtonWidth;
+    HWND ok = child(WC_BUTTONW, widen(texts::kOkButton), WS_TABSTOP | BS_DEFPUSHBUTTON, buttonLeft,
+                    buttonTop, kButtonWidth, kButtonHeight, IDOK);
+    if (notice.allDetails) {
+        buttonLeft -= kButtonWidth + kMargin;
+        child(WC_BUTTONW, widen(texts::kCopyAllButton), WS_TABSTOP | BS_PUSHBUTTON, buttonLeft,
+              buttonTop, kButtonWidth, kButtonHeight, kCopyAllId);
+    }
 
     ::EnableWindow(owner, FALSE);
     ::SetFocus(ok);
@@ -190,9 +182,45 @@ void showReport(HWND owner, HFONT font, const texts::Notice& notice) {
 
 }  // namespace
 
-void showMessageBox(HWND owner, HFONT font, const texts::Notice& notice) {
-    if (!notice.gbkNames.empty()) {
-        showReport(owner, font, notice);
+std::string ShellDialogs::chooseExportPath() {
+    const FocusKeeper focus;
+    std::wstring prompt = widen(texts::kExportPrompt);
+    wchar_t displayName[MAX_PATH] = {};
+    BROWSEINFOW browse{};
+    browse.hwndOwner = ::GetActiveWindow();
+    browse.pidlRoot = nullptr;  // the desktop
+    browse.pszDisplayName = displayName;
+    browse.lpszTitle = prompt.c_str();
+    browse.ulFlags = BIF_EDITBOX | BIF_BROWSEINCLUDEFILES;
+    PIDLIST_ABSOLUTE chosen = ::SHBrowseForFolderW(&browse);
+    if (chosen == nullptr) {
+        return {};
+    }
+    std::vector<wchar_t> path(32768, L'\0');
+    const BOOL hasPath = ::SHGetPathFromIDListEx(chosen, path.data(),
+                                                 static_cast<DWORD>(path.size()), GPFIDL_DEFAULT);
+    ::CoTaskMemFree(chosen);
+    return hasPath ? narrow(path.data()) : std::string();
+}
+
+std::optional<std::string> ShellDialogs::chooseSavePath(const texts::SaveDialogSettings& settings) {
+    const FocusKeeper focus;
+    // New names are accepted; an existing file is replaced only when confirmed.
+    return askFilePath(owner_, settings.caption, settings.filterDescription, settings.filterPattern,
+                       settings.fileName, OFN_OVERWRITEPROMPT, ::GetSaveFileNameW);
+}
+
+std::string ShellDialogs::chooseOpenPath(const texts::OpenDialogSettings& settings) {
+    const FocusKeeper focus;
+    return askFilePath(owner_, settings.caption, settings.filterDescription, settings.filterPattern,
+                       "", OFN_FILEMUSTEXIST, ::GetOpenFileNameW)
+        .value_or(std::string());
+}
+
+void ShellDialogs::showNotice(const texts::Notice& notice) {
+    const FocusKeeper focus;
+    if (!notice.details.empty()) {
+        showReport(owner_, font_, notice);
         return;
     }
     const std::wstring text = widen(notice.text);
@@ -201,7 +229,7 @@ void showMessageBox(HWND owner, HFONT font, const texts::Notice& notice) {
         ::MessageBoxW(nullptr, text.c_str(), title.c_str(),
                       MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
     } else {
-        ::MessageBoxW(owner, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
+        ::MessageBoxW(owner_, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
     }
 }
 

@@ -5,23 +5,29 @@
 #include <optional>
 #include <string>
 
-#include "app/ProgramTexts.h"
+#include "app/ProgramWindow.h"
 
 namespace bestitem::win32 {
 
-// The shell's folder browser with the export prompt: the chosen full path
-// (UTF-8), or empty on cancel or for an item without a file-system path.
-std::string browseForExport(HWND owner);
+// The program's dialogs on Windows: the shell's folder browser with the export
+// prompt, the common save and open dialogs, message boxes, and a report window
+// for a notice with details. After each, the focus goes back to the control
+// that had it.
+class ShellDialogs : public ProgramDialogs {
+public:
+    void setOwner(HWND owner, HFONT font) {
+        owner_ = owner;
+        font_ = font;
+    }
 
-// The common save dialog set up as given: the confirmed full path, or nothing.
-std::optional<std::string> askSavePath(HWND owner, const texts::SaveDialogSettings& settings);
+    std::string chooseExportPath() override;
+    std::optional<std::string> chooseSavePath(const texts::SaveDialogSettings& settings) override;
+    std::string chooseOpenPath(const texts::OpenDialogSettings& settings) override;
+    void showNotice(const texts::Notice& notice) override;
 
-// The common open dialog for a best-item file: the full path, or empty on cancel.
-std::string askImportPath(HWND owner, const texts::OpenDialogSettings& settings);
-
-// A message box; the information box has no owner and is modal for the whole task.
-// A notice that lists names shows them in a window of its own, the first few
-// under the text and all of them in a box the user can copy from.
-void showMessageBox(HWND owner, HFONT font, const texts::Notice& notice);
+private:
+    HWND owner_ = nullptr;
+    HFONT font_ = nullptr;
+};
 
 }  // namespace bestitem::win32

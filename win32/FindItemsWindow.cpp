@@ -4,7 +4,6 @@
 
 #include "app/Program.h"
 #include "formats/win32/WideText.h"
-#include "win32/TestLog.h"
 
 namespace bestitem::win32 {
 namespace {
@@ -60,7 +59,6 @@ void FindItemsWindow::show() {
     ::SetForegroundWindow(window_);
     ::SetFocus(field_);
     ::SendMessageW(field_, EM_SETSEL, 0, -1);
-    testLog("find window");
 }
 
 bool FindItemsWindow::takeMessage(MSG& message) {
@@ -97,34 +95,32 @@ LRESULT CALLBACK FindItemsWindow::procedure(HWND window, UINT message, WPARAM wP
     return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
-std::string FindItemsWindow::pattern() const {
-    // The pattern meets the names as GBK bytes, as the table keeps them.
-    const int length = ::GetWindowTextLengthW(field_);
+namespace {
+
+std::wstring textOf(HWND control) {
+    const int length = ::GetWindowTextLengthW(control);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    ::GetWindowTextW(field_, text.data(), length + 1);
+    ::GetWindowTextW(control, text.data(), length + 1);
     text.resize(static_cast<std::size_t>(length));
-    if (text.empty()) {
-        return {};
-    }
-    const int size =
-        ::WideCharToMultiByte(936, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(936, 0, text.data(), length, bytes.data(), size, nullptr, nullptr);
-    return bytes;
+    return text;
+}
+
+}  // namespace
+
+std::string FindItemsWindow::pattern() const {
+    return narrow(textOf(field_));
+}
+
+std::wstring FindItemsWindow::statusText() const {
+    return textOf(status_);
 }
 
 void FindItemsWindow::findNext() {
-    const std::optional<std::size_t> found = program_.findNext(pattern(), currentRow_());
-    ::SetWindowTextW(status_,
-                     widen(found ? texts::foundRowText(*found) : texts::kNotFoundText).c_str());
-    testLog(found ? "found " + std::to_string(*found) : std::string("found none"));
+    ::SetWindowTextW(status_, widen(program_.findNext(pattern(), currentRow_())).c_str());
 }
 
 void FindItemsWindow::selectAll() {
-    const std::size_t count = program_.selectMatching(pattern());
-    ::SetWindowTextW(status_,
-                     widen(count > 0 ? texts::foundText(count) : texts::kNotFoundText).c_str());
-    testLog("found all " + std::to_string(count));
+    ::SetWindowTextW(status_, widen(program_.selectMatching(pattern())).c_str());
 }
 
 }  // namespace bestitem::win32

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "app/Texts.h"
+
 namespace bestitem {
 class Program;
 }
@@ -23,14 +25,17 @@ public:
     FindItemsWindow(const FindItemsWindow&) = delete;
     FindItemsWindow& operator=(const FindItemsWindow&) = delete;
 
+    HWND handle() const { return window_; }
     void show();
+    // As the buttons do; the status text shows what they found.
+    void findNext();
+    void selectAll();
+    std::wstring statusText() const;
     // Tab, Enter and Esc inside the window; true when the message was taken.
     bool takeMessage(MSG& message);
 
 private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    void findNext();
-    void selectAll();
     std::string pattern() const;
 
     Program& program_;

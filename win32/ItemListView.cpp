@@ -2,20 +2,13 @@
 
 #include <algorithm>
 
-#include "app/ProgramTexts.h"
+#include "app/WindowLayout.h"
 #include "formats/win32/WideText.h"
 #include "win32/GbkText.h"
 #include "win32/HeaderPictures.h"
+#include "win32/Look.h"
 
 namespace bestitem::win32 {
-namespace {
-
-COLORREF colourOf(const texts::Rgb& rgb) {
-    return RGB(rgb.red, rgb.green, rgb.blue);
-}
-
-}  // namespace
-
 ItemListView::ItemListView(HWND parent, int id, RECT geometry, const ItemTable& table, HFONT font)
     : table_(table) {
     list_ = ::CreateWindowExW(
@@ -28,17 +21,17 @@ ItemListView::ItemListView(HWND parent, int id, RECT geometry, const ItemTable& 
     ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES |
                                                  LVS_EX_FLATSB | LVS_EX_INFOTIP |
                                                  LVS_EX_SUBITEMIMAGES);
-    ListView_SetTextColor(list_, colourOf(texts::kListText));
-    ListView_SetTextBkColor(list_, colourOf(texts::kListBackground));
-    ListView_SetBkColor(list_, colourOf(texts::kListBackground));
+    ListView_SetTextColor(list_, colourOf(layout::kListText));
+    ListView_SetTextBkColor(list_, colourOf(layout::kListBackground));
+    ListView_SetBkColor(list_, colourOf(layout::kListBackground));
 
-    for (std::size_t index = 0; index < texts::kColumns.size(); ++index) {
-        const texts::ColumnSpec& layout = texts::kColumns[index];
-        std::wstring title = widen(layout.title);
+    for (std::size_t index = 0; index < layout::kColumns.size(); ++index) {
+        const layout::ColumnLayout& spec = layout::kColumns[index];
+        std::wstring title = widen(spec.title);
         LVCOLUMNW column{};
         column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
-        column.fmt = layout.centred ? LVCFMT_CENTER : LVCFMT_LEFT;
-        column.cx = layout.width;
+        column.fmt = spec.centred ? LVCFMT_CENTER : LVCFMT_LEFT;
+        column.cx = spec.width;
         column.pszText = title.data();
         column.iSubItem = static_cast<int>(index);
         ListView_InsertColumn(list_, static_cast<int>(index), &column);
@@ -49,8 +42,8 @@ ItemListView::ItemListView(HWND parent, int id, RECT geometry, const ItemTable& 
     HWND header = ListView_GetHeader(list_);
     headerPictures_ = createHeaderPictures();
     Header_SetImageList(header, headerPictures_);
-    for (std::size_t index = 0; index < texts::kColumns.size(); ++index) {
-        const int picture = texts::kColumns[index].headerPicture;
+    for (std::size_t index = 0; index < layout::kColumns.size(); ++index) {
+        const int picture = layout::kColumns[index].headerPicture;
         if (picture < 0) {
             continue;
         }

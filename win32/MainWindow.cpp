@@ -4,9 +4,9 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
+#include "app/EventLog.h"
 #include "formats/win32/WideText.h"
-#include "win32/Dialogs.h"
-#include "win32/TestLog.h"
+#include "win32/Look.h"
 
 namespace bestitem::win32 {
 namespace {
@@ -18,16 +18,24 @@ constexpr int kFirstControlId = 100;
 // 标签1 gets the function keys as this message: the identifier and a second value 0.
 constexpr UINT kKeyNotification = WM_APP + 1;
 
-COLORREF colourOf(const texts::Rgb& rgb) {
-    return RGB(rgb.red, rgb.green, rgb.blue);
-}
-
 // The system's message font, so that Chinese renders on every Windows language.
 HFONT createInterfaceFont() {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof(metrics);
     ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
     return ::CreateFontIndirectW(&metrics.lfMessageFont);
+}
+
+// The progress window: its cancel button and close box set the flag that the
+// caller keeps in the window's user data.
+LRESULT CALLBACK progressProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if ((message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) || message == WM_CLOSE) {
+        if (auto* cancelled = reinterpret_cast<bool*>(::GetWindowLongPtrW(window, GWLP_USERDATA))) {
+            *cancelled = true;
+        }
+        return 0;
+    }
+    return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
 void registerClasses(HINSTANCE instance, WNDPROC procedure) {
@@ -45,32 +53,43 @@ void registerClasses(HINSTANCE instance, WNDPROC procedure) {
     ::RegisterClassExW(&windowClass);
 
     WNDCLASSEXW progressClass = windowClass;
-    progressClass.lpfnWndProc = ::DefWindowProcW;
+    progressClass.lpfnWndProc = progressProcedure;
     progressClass.hCursor = ::LoadCursorW(nullptr, IDC_WAIT);
     progressClass.lpszClassName = kProgressClass;
     ::RegisterClassExW(&progressClass);
 }
 
+bool isDown(int virtualKey) {
+    return (::GetKeyState(virtualKey) & 0x8000) != 0;
+}
+
+std::string placeText(const RECT& place) {
+    return std::to_string(place.left) + " " + std::to_string(place.top) + " " +
+           std::to_string(place.right - place.left) + " " +
+           std::to_string(place.bottom - place.top);
+}
+
 }  // namespace
 
-MainWindow::MainWindow(HINSTANCE instance)
+MainWindow::MainWindow(HINSTANCE instance, ProgramDialogs& dialogs, ProgramClock clock)
     : instance_(instance),
-      program_(static_cast<ProgramWindow&>(*this), static_cast<KeyGrabber&>(*this)) {
+      program_(static_cast<ProgramView&>(*this), dialogs, static_cast<KeyGrabber&>(*this),
+               std::move(clock)) {
     registerClasses(instance, &MainWindow::windowProcedure);
     font_ = createInterfaceFont();
     white_ = ::CreateSolidBrush(RGB(255, 255, 255));
 
-    const int left = (::GetSystemMetrics(SM_CXSCREEN) - texts::kFrameWidth) / 2;
-    const int top = (::GetSystemMetrics(SM_CYSCREEN) - texts::kFrameHeight) / 2;
-    const std::wstring caption = widen(std::string(texts::kCaptionTitle) + texts::kCaptionTagline);
+    const int left = (::GetSystemMetrics(SM_CXSCREEN) - layout::kFrameWidth) / 2;
+    const int top = (::GetSystemMetrics(SM_CYSCREEN) - layout::kFrameHeight) / 2;
     window_ = ::CreateWindowExW(
-        0, kWindowClass, caption.c_str(),
+        0, kWindowClass, widen(program_.caption()).c_str(),
         WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, left, top,
-        texts::kFrameWidth, texts::kFrameHeight, nullptr, nullptr, instance, this);
+        layout::kFrameWidth, layout::kFrameHeight, nullptr, nullptr, instance, this);
     createControls();
 }
 
 MainWindow::~MainWindow() {
+    findWindow_.reset();
     if (::IsWindow(window_)) {
         ::DestroyWindow(window_);
     }
@@ -82,75 +101,83 @@ void MainWindow::show(int how) {
     // The outer size is enforced after creation, whatever the frame metrics.
     RECT frame{};
     ::GetWindowRect(window_, &frame);
-    ::SetWindowPos(window_, nullptr, frame.left, frame.top, texts::kFrameWidth, texts::kFrameHeight,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(window_, nullptr, frame.left, frame.top, layout::kFrameWidth,
+                   layout::kFrameHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     ::ShowWindow(window_, how);
     ::UpdateWindow(window_);
     ::SetForegroundWindow(window_);
-    ::SetFocus(loadButton_);
+    ::SetFocus(controls_.at(layout::ControlId::LoadButton));
+    logPlaces();
+}
+
+// Where the window and its controls are, for the end-to-end tests' clicks.
+void MainWindow::logPlaces() {
+    if (!eventLogIsOn()) {
+        return;
+    }
+    RECT frame{};
     ::GetWindowRect(window_, &frame);
-    RECT client{};
-    ::GetClientRect(window_, &client);
     POINT origin{0, 0};
     ::ClientToScreen(window_, &origin);
-    testLog("window " + std::to_string(frame.left) + " " + std::to_string(frame.top) + " " +
-            std::to_string(frame.right - frame.left) + " " +
-            std::to_string(frame.bottom - frame.top) + " client " + std::to_string(origin.x) + " " +
-            std::to_string(origin.y));
+    logEvent("window " + placeText(frame) + " client " + std::to_string(origin.x) + " " +
+             std::to_string(origin.y));
+    for (const auto& [id, control] : controls_) {
+        RECT place{};
+        ::GetWindowRect(control, &place);
+        ::MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&place), 2);
+        logEvent("control " + std::string(layout::control(id).name) + " " + placeText(place));
+    }
 }
 
 void MainWindow::createControls() {
-    std::map<std::string, HWND> byName;
     int id = kFirstControlId;
-    for (const texts::ControlSpec& layout : texts::kControls) {
-        HWND parent = layout.parent != nullptr ? byName.at(layout.parent) : window_;
-        const std::wstring text = widen(layout.text);
-        const RECT geometry{layout.left, layout.top, layout.left + layout.width,
-                            layout.top + layout.height};
-        auto create = [&](DWORD exStyle, const wchar_t* windowClass, DWORD style) {
-            return ::CreateWindowExW(exStyle, windowClass, text.c_str(), WS_CHILD | style,
-                                     layout.left, layout.top, layout.width, layout.height, parent,
+    for (const layout::ControlLayout& place : layout::kControls) {
+        HWND parent = place.parent ? controls_.at(*place.parent) : window_;
+        const std::wstring text = widen(place.text);
+        const layout::Rect& at = place.place;
+        auto create = [&](DWORD exStyle, const wchar_t* windowClass, const std::wstring& caption,
+                          DWORD style) {
+            return ::CreateWindowExW(exStyle, windowClass, caption.c_str(), WS_CHILD | style,
+                                     at.left, at.top, at.width, at.height, parent,
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_,
                                      nullptr);
         };
         HWND control = nullptr;
-        switch (layout.kind) {
-            case texts::ControlKind::TransparentLabel:
+        switch (place.kind) {
+            case layout::ControlKind::TransparentLabel:
                 // Notify: the tooltip of a refused key needs the mouse over the label.
-                control = create(0, WC_STATICW, WS_VISIBLE | SS_OWNERDRAW | SS_NOTIFY);
+                control = create(0, WC_STATICW, text, WS_VISIBLE | SS_OWNERDRAW | SS_NOTIFY);
                 break;
-            case texts::ControlKind::PathBox:
-                control = create(WS_EX_STATICEDGE, WC_EDITW,
+            case layout::ControlKind::PathBox:
+                control = create(WS_EX_STATICEDGE, WC_EDITW, text,
                                  WS_VISIBLE | WS_DISABLED | ES_AUTOHSCROLL | ES_LEFT);
-                pathBox_ = control;
                 break;
-            case texts::ControlKind::PushButton:
-                control = create(0, WC_BUTTONW,
+            case layout::ControlKind::PushButton:
+                control = create(0, WC_BUTTONW, text,
                                  WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE |
                                      BS_CENTER | BS_VCENTER);
-                (std::string(layout.name) == texts::kLoadButton ? loadButton_ : saveButton_) =
-                    control;
                 break;
-            case texts::ControlKind::HiddenLabel:
-                control = create(0, WC_STATICW, 0);  // created, never shown
-                keyLabel_ = control;
+            case layout::ControlKind::HiddenLabel:
+                // Created, never shown; its window text is its name, as the hook finds it.
+                control = create(0, WC_STATICW, widen(place.name), 0);
                 ::SetWindowSubclass(control, &MainWindow::childProcedure, 0,
                                     reinterpret_cast<DWORD_PTR>(this));
                 break;
-            case texts::ControlKind::ReportList:
-                list_ =
-                    std::make_unique<ItemListView>(parent, id, geometry, program_.table(), font_);
+            case layout::ControlKind::ReportList:
+                list_ = std::make_unique<ItemListView>(
+                    parent, id, RECT{at.left, at.top, at.left + at.width, at.top + at.height},
+                    program_.table(), font_);
                 control = list_->handle();
                 break;
-            case texts::ControlKind::GroupBox:
-                control = create(0, WC_BUTTONW, WS_VISIBLE | BS_GROUPBOX | WS_CLIPCHILDREN);
+            case layout::ControlKind::GroupBox:
+                control = create(0, WC_BUTTONW, text, WS_VISIBLE | BS_GROUPBOX | WS_CLIPCHILDREN);
                 ::SetWindowSubclass(control, &MainWindow::childProcedure, 0,
                                     reinterpret_cast<DWORD_PTR>(this));
                 break;
         }
         ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-        layouts_[control] = &layout;
-        byName[layout.name] = control;
+        layouts_[control] = &place;
+        controls_[place.id] = control;
         ++id;
     }
 
@@ -159,16 +186,15 @@ void MainWindow::createControls() {
                           WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
                           CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance_, nullptr);
     ::SendMessageW(tooltips_, TTM_SETMAXTIPWIDTH, 0, 360);
-    for (const auto& [control, layout] : layouts_) {
-        if (layout->kind == texts::ControlKind::TransparentLabel) {
-            TTTOOLINFOW tool{};
-            tool.cbSize = sizeof(tool);
-            tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-            tool.hwnd = window_;
-            tool.uId = reinterpret_cast<UINT_PTR>(control);
-            tool.lpszText = LPSTR_TEXTCALLBACKW;
-            ::SendMessageW(tooltips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-        }
+    for (layout::ControlId help :
+         {layout::ControlId::SelectedKeysHelp, layout::ControlId::AllKeysHelp}) {
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof(tool);
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = window_;
+        tool.uId = reinterpret_cast<UINT_PTR>(controls_.at(help));
+        tool.lpszText = LPSTR_TEXTCALLBACKW;
+        ::SendMessageW(tooltips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
     ::DragAcceptFiles(window_, TRUE);
 }
@@ -177,45 +203,26 @@ bool MainWindow::takeKey(const MSG& message) {
     if (message.message != WM_KEYDOWN && message.message != WM_CHAR) {
         return false;
     }
-    if (message.hwnd != window_ && !::IsChild(window_, message.hwnd)) {
+    HWND find = findWindow_ ? findWindow_->handle() : nullptr;
+    const bool inFindWindow =
+        find != nullptr && (message.hwnd == find || ::IsChild(find, message.hwnd));
+    if (!inFindWindow && message.hwnd != window_ && !::IsChild(window_, message.hwnd)) {
         return false;
     }
-    if (message.wParam == VK_ESCAPE) {
-        if (message.message == WM_KEYDOWN) {
-            ::PostMessageW(window_, WM_CLOSE, 0, 0);
-        }
-        return true;
-    }
-    if (message.wParam == VK_RETURN) {
+    if (!inFindWindow && message.wParam == VK_RETURN) {
         return true;  // no default button: Enter does nothing
     }
     if (message.message != WM_KEYDOWN) {
-        return false;
+        return message.wParam == VK_ESCAPE && !inFindWindow;
     }
-    if (message.wParam >= VK_F1 && message.wParam <= VK_F9) {
-        program_.pressKeyInWindow(static_cast<int>(message.wParam - VK_F1));
-        return true;
+    const KeyChord pressed{static_cast<int>(message.wParam), isDown(VK_CONTROL), isDown(VK_SHIFT)};
+    for (const Shortcut& shortcut : Program::shortcuts()) {
+        if (shortcut.keys == pressed && !(inFindWindow && shortcut.command == CommandId::Close)) {
+            program_.runShortcut(shortcut.command);
+            return true;
+        }
     }
-    if ((::GetKeyState(VK_CONTROL) & 0x8000) == 0) {
-        return false;
-    }
-    const bool shift = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
-    switch (message.wParam) {
-        case 'I':
-            program_.runImportCommand();
-            return true;
-        case 'Z':
-            shift ? program_.redo() : program_.undo();
-            return true;
-        case 'Y':
-            program_.redo();
-            return true;
-        case 'F':
-            showFindWindow();
-            return true;
-        default:
-            return false;
-    }
+    return false;
 }
 
 bool MainWindow::takeFindWindowMessage(MSG& message) {
@@ -234,22 +241,30 @@ void MainWindow::showFindWindow() {
             });
     }
     findWindow_->show();
+    logEvent("find window");
+}
+
+void MainWindow::closeWindow() {
+    ::PostMessageW(window_, WM_CLOSE, 0, 0);
+}
+
+HMENU MainWindow::makeListMenu() {
+    HMENU menu = ::CreatePopupMenu();
+    for (const MenuEntry& entry : program_.listMenu()) {
+        if (entry.isSeparator()) {
+            ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            continue;
+        }
+        const std::string text =
+            entry.shortcutText.empty() ? entry.label : entry.label + "\t" + entry.shortcutText;
+        ::AppendMenuW(menu, MF_STRING | (entry.enabled ? MF_ENABLED : MF_GRAYED),
+                      static_cast<UINT_PTR>(entry.command) + 1, widen(text).c_str());
+    }
+    return menu;
 }
 
 void MainWindow::showListMenu(LPARAM where) {
-    enum Entry : UINT { Import = 1, Undo, Redo, Find };
-    HMENU menu = ::CreatePopupMenu();
-    const bool idle = !program_.isBusy();
-    auto add = [menu](UINT id, const std::string& text, const char* keys, bool enabled) {
-        ::AppendMenuW(menu, MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), id,
-                      widen(text + "\t" + keys).c_str());
-    };
-    add(Import, texts::kImportMenuEntry, "Ctrl+I", idle);
-    ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    add(Undo, program_.undoMenuEntry(), "Ctrl+Z", idle && program_.canUndo());
-    add(Redo, program_.redoMenuEntry(), "Ctrl+Y", idle && program_.canRedo());
-    ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    add(Find, texts::kFindMenuEntry, "Ctrl+F", true);
+    HMENU menu = makeListMenu();
     POINT at{GET_X_LPARAM(where), GET_Y_LPARAM(where)};
     if (where == -1) {
         // From the keyboard (menu key, Shift+F10): at the current row.
@@ -261,25 +276,13 @@ void MainWindow::showListMenu(LPARAM where) {
         at = POINT{row.left, row.bottom};
         ::ClientToScreen(list_->handle(), &at);
     }
-    testLog("menu");
+    logEvent("menu");
+    menuOpenTold_ = false;
     const UINT chosen = static_cast<UINT>(::TrackPopupMenu(
         menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, at.x, at.y, 0, window_, nullptr));
     ::DestroyMenu(menu);
-    switch (chosen) {
-        case Import:
-            program_.runImportCommand();
-            break;
-        case Undo:
-            program_.undo();
-            break;
-        case Redo:
-            program_.redo();
-            break;
-        case Find:
-            showFindWindow();
-            break;
-        default:
-            break;
+    if (chosen != 0) {
+        program_.run(static_cast<CommandId>(chosen - 1));
     }
 }
 
@@ -294,7 +297,7 @@ void MainWindow::takeDroppedFiles(HDROP drop) {
         paths.push_back(narrow(path));
     }
     ::DragFinish(drop);
-    testLog("dropped " + std::to_string(paths.size()));
+    logEvent("dropped " + std::to_string(paths.size()));
     program_.dropFiles(paths);
 }
 
@@ -316,11 +319,18 @@ LRESULT CALLBACK MainWindow::childProcedure(HWND child, UINT message, WPARAM wPa
     return reinterpret_cast<MainWindow*>(self)->onChildMessage(child, message, wParam, lParam);
 }
 
+HWND MainWindow::made(layout::ControlId id) const {
+    const auto found = controls_.find(id);
+    return found != controls_.end() ? found->second : nullptr;
+}
+
 LRESULT MainWindow::onChildMessage(HWND child, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (child == keyLabel_ && message == kKeyNotification) {
-        testLog("key " + std::to_string(wParam));
-        program_.notifyKey(static_cast<HotKeyId>(wParam));
-        return 0;
+    if (child == made(layout::ControlId::KeyLabel)) {
+        if (message == kKeyNotification) {
+            program_.notifyKey(static_cast<HotKeyId>(wParam));
+            return 0;
+        }
+        return ::DefSubclassProc(child, message, wParam, lParam);
     }
     switch (message) {
         case WM_PAINT:
@@ -347,12 +357,12 @@ void MainWindow::paintGroupBox(HWND box) {
     TEXTMETRICW metrics{};
     ::GetTextMetricsW(dc, &metrics);
     // The frame in the skin's grey, the caption in its own colour over a gap.
-    HPEN frame = ::CreatePen(PS_SOLID, 1, RGB(191, 184, 191));
+    HPEN frame = ::CreatePen(PS_SOLID, 1, colourOf(layout::kGroupFrame));
     HGDIOBJ oldPen = ::SelectObject(dc, frame);
     HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
     ::Rectangle(dc, 0, metrics.tmHeight / 2, area.right, area.bottom);
-    const texts::ControlSpec& layout = *layouts_.at(box);
-    const std::wstring caption = widen(layout.text);
+    const layout::ControlLayout& place = *layouts_.at(box);
+    const std::wstring caption = widen(place.text);
     RECT captionArea{8, 0, area.right - 8, metrics.tmHeight};
     ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &captionArea,
                 DT_LEFT | DT_SINGLELINE | DT_CALCRECT);
@@ -360,7 +370,7 @@ void MainWindow::paintGroupBox(HWND box) {
     ::FillRect(dc, &captionArea, ::GetSysColorBrush(COLOR_BTNFACE));
     captionArea.left += 2;
     ::SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc, colourOf(*layout.colour));
+    ::SetTextColor(dc, colourOf(*place.colour));
     ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &captionArea,
                 DT_LEFT | DT_SINGLELINE);
     ::SelectObject(dc, oldBrush);
@@ -375,15 +385,18 @@ void MainWindow::drawLabel(const DRAWITEMSTRUCT& item) {
     if (found == layouts_.end()) {
         return;
     }
-    const texts::ControlSpec& layout = *found->second;
+    const layout::ControlLayout& place = *found->second;
     RECT area = item.rcItem;
     ::FillRect(item.hDC, &area, ::GetSysColorBrush(COLOR_BTNFACE));
     HGDIOBJ oldFont = ::SelectObject(item.hDC, font_);
     ::SetBkMode(item.hDC, TRANSPARENT);
+    const bool keyHelp = place.id == layout::ControlId::SelectedKeysHelp ||
+                         place.id == layout::ControlId::AllKeysHelp;
+    const KeyHelp help = keyHelp ? program_.keyHelp(place.id) : KeyHelp{{{place.text, false}}, {}};
     // Piece by piece: the words of a key another program holds are grey.
-    for (const texts::LabelPiece& piece : texts::keyHelpPieces(layout.text)) {
-        const bool refused = piece.key >= 0 && program_.keyStatus(piece.key) == KeyStatus::Refused;
-        ::SetTextColor(item.hDC, colourOf(refused ? texts::kRefusedKeyColour : *layout.colour));
+    for (const KeyHelpPiece& piece : help.pieces) {
+        ::SetTextColor(item.hDC,
+                       colourOf(piece.greyed ? layout::kRefusedKeyColour : *place.colour));
         const std::wstring text = widen(piece.text);
         RECT measured = area;
         ::DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &measured,
@@ -395,31 +408,17 @@ void MainWindow::drawLabel(const DRAWITEMSTRUCT& item) {
     ::SelectObject(item.hDC, oldFont);
 }
 
-std::string MainWindow::refusedKeysTip(HWND label) const {
-    const auto found = layouts_.find(label);
-    if (found == layouts_.end()) {
-        return {};
-    }
-    std::string keys;
-    for (const texts::LabelPiece& piece : texts::keyHelpPieces(found->second->text)) {
-        if (piece.key >= 0 && program_.keyStatus(piece.key) == KeyStatus::Refused) {
-            keys += (keys.empty() ? "" : "、") + piece.text;
-        }
-    }
-    return keys.empty() ? std::string() : keys + "：" + texts::kRefusedKeyTip;
-}
-
 LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND:
             if (HIWORD(wParam) == BN_CLICKED) {
                 const auto from = reinterpret_cast<HWND>(lParam);
-                if (from == loadButton_) {
-                    program_.runLoadCommand();
+                if (from == made(layout::ControlId::LoadButton)) {
+                    program_.run(CommandId::Load);
                     return 0;
                 }
-                if (from == saveButton_) {
-                    program_.runSaveCommand();
+                if (from == made(layout::ControlId::SaveButton)) {
+                    program_.run(CommandId::Save);
                     return 0;
                 }
             }
@@ -428,9 +427,17 @@ LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
             if (header.hwndFrom == tooltips_ && header.code == TTN_GETDISPINFOW) {
                 auto& tip = *reinterpret_cast<NMTTDISPINFOW*>(lParam);
-                tipText_ = widen(refusedKeysTip(reinterpret_cast<HWND>(header.idFrom)));
+                const auto found = layouts_.find(reinterpret_cast<HWND>(header.idFrom));
+                tipText_ = found != layouts_.end()
+                               ? widen(program_.keyHelp(found->second->id).tooltip)
+                               : std::wstring();
                 tip.lpszText = tipText_.data();
                 return 0;
+            }
+            if (list_ && header.hwndFrom == list_->handle() &&
+                (header.code == LVN_ITEMCHANGED || header.code == LVN_ODSTATECHANGED) &&
+                eventLogIsOn()) {
+                logEvent("selection " + std::to_string(ListView_GetSelectedCount(list_->handle())));
             }
             LRESULT result = 0;
             if (list_ && list_->onNotify(header, result)) {
@@ -456,7 +463,7 @@ LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             drawLabel(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
             return TRUE;
         case WM_CTLCOLORSTATIC:
-            if (reinterpret_cast<HWND>(lParam) == pathBox_) {
+            if (reinterpret_cast<HWND>(lParam) == made(layout::ControlId::PathBox)) {
                 // Disabled, but on white as an edit box, with greyed text.
                 const auto dc = reinterpret_cast<HDC>(wParam);
                 ::SetTextColor(dc, ::GetSysColor(COLOR_GRAYTEXT));
@@ -467,10 +474,16 @@ LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_HOTKEY: {
             const auto id = static_cast<HotKeyId>(wParam);
             if (id >= kFirstHotKeyId && id <= highestKeyId_) {
-                ::SendMessageW(keyLabel_, kKeyNotification, wParam, 0);
+                ::SendMessageW(made(layout::ControlId::KeyLabel), kKeyNotification, wParam, 0);
             }
             break;
         }
+        case WM_ENTERIDLE:
+            if (wParam == MSGF_MENU && !menuOpenTold_) {
+                menuOpenTold_ = true;  // once the menu takes keys
+                logEvent("menu open");
+            }
+            break;
         case WM_SETCURSOR:
             if (busyCursor_) {
                 ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
@@ -490,28 +503,6 @@ LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return ::DefWindowProcW(window_, message, wParam, lParam);
 }
 
-std::string MainWindow::chooseExportPath() {
-    HWND active = ::GetActiveWindow();
-    std::string path = browseForExport(active);
-    testLog("chosen " + path);
-    return path;
-}
-
-std::optional<std::string> MainWindow::chooseSavePath(const texts::SaveDialogSettings& settings) {
-    return askSavePath(window_, settings);
-}
-
-std::string MainWindow::chooseImportPath(const texts::OpenDialogSettings& settings) {
-    return askImportPath(window_, settings);
-}
-
-void MainWindow::showNotice(const texts::Notice& notice) {
-    testLog("notice " + notice.title);
-    if (!closing_) {
-        showMessageBox(window_, font_, notice);
-    }
-}
-
 void MainWindow::selectRows(std::span<const std::size_t> rows) {
     list_->selectRows(rows);
     // The selection shows only while the list has the focus; the find window
@@ -519,39 +510,37 @@ void MainWindow::selectRows(std::span<const std::size_t> rows) {
     if (!rows.empty() && ::GetActiveWindow() == window_) {
         ::SetFocus(list_->handle());
     }
-    testLog("selected " + std::to_string(rows.size()));
+    logEvent("selected " + std::to_string(rows.size()));
 }
 
 void MainWindow::showCaption(const std::string& caption) {
     ::SetWindowTextW(window_, widen(caption).c_str());
-    testLog("caption " + caption);
 }
 
 void MainWindow::keyStatusChanged() {
-    std::string refused;
-    for (int key = 0; key < 9; ++key) {
-        refused += program_.keyStatus(key) == KeyStatus::Refused ? '1' : '0';
-    }
-    testLog("refused keys " + refused);
-    for (const auto& [control, layout] : layouts_) {
-        if (layout->kind == texts::ControlKind::TransparentLabel) {
-            ::InvalidateRect(control, nullptr, TRUE);
-        }
+    for (layout::ControlId help :
+         {layout::ControlId::SelectedKeysHelp, layout::ControlId::AllKeysHelp}) {
+        ::InvalidateRect(controls_.at(help), nullptr, TRUE);
     }
 }
 
 void MainWindow::showPath(const std::string& path) {
-    ::SetWindowTextW(pathBox_, widen(path).c_str());
+    ::SetWindowTextW(controls_.at(layout::ControlId::PathBox), widen(path).c_str());
 }
 
 void MainWindow::rowsAppended(std::size_t first, std::size_t count) {
     list_->rowsAppended(first, count);
-    testLog("rows " + std::to_string(first) + " " + std::to_string(count));
+    RECT row{};
+    if (eventLogIsOn() && ListView_GetItemRect(list_->handle(), 0, &row, LVIR_BOUNDS)) {
+        // Where the rows are, for the end-to-end tests' clicks.
+        ::MapWindowPoints(list_->handle(), window_, reinterpret_cast<POINT*>(&row), 2);
+        logEvent("list rows " + std::to_string(row.left) + " " + std::to_string(row.top) + " " +
+                 std::to_string(row.bottom - row.top));
+    }
 }
 
 void MainWindow::marksChanged(std::size_t first, std::size_t last) {
     list_->marksChanged(first, last);
-    testLog("marks " + std::to_string(first) + " " + std::to_string(last));
 }
 
 void MainWindow::setColumnWidth(int column, int width) {
@@ -568,17 +557,19 @@ bool MainWindow::showBusy(const BusyReport& report) {
         ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
     }
     if (report.showProgressWindow && progressWindow_ == nullptr && !closing_) {
-        // A small owned window without buttons; the main window is disabled
-        // while it shows, so the buttons take no clicks.
+        // A small owned window; the main window is disabled while it shows, so
+        // the buttons take no clicks.
         RECT frame{};
         ::GetWindowRect(window_, &frame);
         constexpr int kWidth = 340;
-        constexpr int kHeight = 130;
+        constexpr int kHeight = 150;
         progressWindow_ = ::CreateWindowExW(
             WS_EX_DLGMODALFRAME, kProgressClass, widen(texts::kBusyTitle).c_str(),
-            WS_POPUP | WS_CAPTION | WS_VISIBLE, (frame.left + frame.right - kWidth) / 2,
-            (frame.top + frame.bottom - kHeight) / 2, kWidth, kHeight, window_, nullptr, instance_,
-            nullptr);
+            WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
+            (frame.left + frame.right - kWidth) / 2, (frame.top + frame.bottom - kHeight) / 2,
+            kWidth, kHeight, window_, nullptr, instance_, nullptr);
+        ::SetWindowLongPtrW(progressWindow_, GWLP_USERDATA,
+                            reinterpret_cast<LONG_PTR>(report.cancellable ? &cancelled_ : nullptr));
         progressText_ =
             ::CreateWindowExW(0, WC_STATICW, L"", WS_CHILD | WS_VISIBLE | SS_LEFT, 12, 8,
                               kWidth - 30, 52, progressWindow_, nullptr, instance_, nullptr);
@@ -587,30 +578,46 @@ bool MainWindow::showBusy(const BusyReport& report) {
                               16, progressWindow_, nullptr, instance_, nullptr);
         ::SendMessageW(progressText_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
         ::SendMessageW(progressBar_, PBM_SETRANGE32, 0, 1000);
+        if (report.cancellable) {
+            HWND cancel = ::CreateWindowExW(0, WC_BUTTONW, widen(texts::kCancelButton).c_str(),
+                                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
+                                            kWidth - 30 - 78, 86, 90, 24, progressWindow_,
+                                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDCANCEL)),
+                                            instance_, nullptr);
+            ::SendMessageW(cancel, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        }
         ::EnableWindow(window_, FALSE);
-        testLog("progress window");
+        logEvent("progress window");
     }
     if (progressWindow_ != nullptr) {
         ::SetWindowTextW(progressText_, widen(report.text).c_str());
-        const double share =
-            report.total > 0 ? static_cast<double>(report.done) / static_cast<double>(report.total)
-                             : 1.0;
-        ::SendMessageW(progressBar_, PBM_SETPOS, static_cast<WPARAM>(share * 1000), 0);
+        ::SendMessageW(progressBar_, PBM_SETPOS, static_cast<WPARAM>(report.permille), 0);
     }
-    // Paint, posted and sent messages run (hot keys among them); keyboard and
-    // mouse input waits in the queue until the work is over.
+    // Paint, posted and sent messages run (hot keys among them); until the
+    // progress window shows, keyboard and mouse input waits in the queue. Once it
+    // shows, input runs too: the main window is disabled, the cancel button not.
+    const UINT which = progressWindow_ != nullptr
+                           ? PM_REMOVE
+                           : PM_REMOVE | PM_QS_PAINT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE;
     MSG message;
-    while (::PeekMessageW(&message, nullptr, 0, 0,
-                          PM_REMOVE | PM_QS_PAINT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE)) {
+    while (::PeekMessageW(&message, nullptr, 0, 0, which)) {
         if (message.message == WM_QUIT) {
             ::PostQuitMessage(static_cast<int>(message.wParam));
             closing_ = true;
             break;
         }
+        if (progressWindow_ != nullptr && message.message == WM_KEYDOWN &&
+            message.wParam == VK_ESCAPE) {
+            ::SendMessageW(progressWindow_, WM_CLOSE, 0, 0);
+            continue;
+        }
+        if (progressWindow_ != nullptr && ::IsDialogMessageW(progressWindow_, &message)) {
+            continue;
+        }
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
     }
-    return !closing_;
+    return !closing_ && !cancelled_;
 }
 
 void MainWindow::endBusy() {
@@ -620,6 +627,7 @@ void MainWindow::endBusy() {
         progressWindow_ = nullptr;
         ::SetActiveWindow(window_);
     }
+    cancelled_ = false;
     if (busyCursor_) {
         busyCursor_ = false;
         ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
@@ -629,7 +637,7 @@ void MainWindow::endBusy() {
 bool MainWindow::grab(HotKeyId id, int virtualKey) {
     highestKeyId_ = std::max(highestKeyId_, id);
     const bool ok = ::RegisterHotKey(window_, id, 0, static_cast<UINT>(virtualKey)) != 0;
-    testLog("hotkey " + std::to_string(virtualKey) + " " + (ok ? "ok" : "refused"));
+    logEvent("hotkey " + std::to_string(virtualKey) + " " + (ok ? "ok" : "refused"));
     return ok;
 }
 

@@ -15,27 +15,34 @@
 
 namespace bestitem::win32 {
 
-// The program's only window on Win32, an adapter of Program: the controls of
-// the program's control table at their places, the virtual list over the
-// program's table, RegisterHotKey for F1-F9, and the shell's dialogs.
-class MainWindow : private ProgramWindow, private KeyGrabber {
+// The program's only window on Win32, a renderer of Program: the controls of
+// the program's layout at their places, the virtual list over the program's
+// table, RegisterHotKey for F1-F9; the dialogs are the caller's (tests script
+// them).
+class MainWindow : private ProgramView, private KeyGrabber {
 public:
-    explicit MainWindow(HINSTANCE instance);
+    MainWindow(HINSTANCE instance, ProgramDialogs& dialogs, ProgramClock clock = {});
     ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
     HWND handle() const { return window_; }
+    HFONT font() const { return font_; }
     Program& program() { return program_; }
     ItemListView& list() { return *list_; }
+    HWND control(layout::ControlId id) const { return controls_.at(id); }
+    // The find window, while it exists.
+    FindItemsWindow* findWindow() { return findWindow_.get(); }
     void show(int how);
 
-    // Keys the window takes before the dialog manager sees them: Esc closes,
-    // Enter does nothing, the Ctrl shortcuts, and F1-F9 that the desktop refused.
-    // True when the message was taken.
+    // Keys the window takes before the dialog manager sees them: the window's
+    // shortcuts (also while the find window has the focus, Esc excepted), and
+    // Enter, which does nothing. True when the message was taken.
     bool takeKey(const MSG& message);
     // The find window's keys, while it shows.
     bool takeFindWindowMessage(MSG& message);
+    // The list's context menu as it would show now; menu item ids are CommandIds + 1.
+    HMENU makeListMenu();
 
 private:
     static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam,
@@ -48,15 +55,12 @@ private:
     void paintGroupBox(HWND box);
     void drawLabel(const DRAWITEMSTRUCT& item);
     void showListMenu(LPARAM where);
-    void showFindWindow();
     void takeDroppedFiles(HDROP drop);
-    std::string refusedKeysTip(HWND label) const;
+    void logPlaces();
+    // The control, once it is made: messages come while the controls are made.
+    HWND made(layout::ControlId id) const;
 
-    // ProgramWindow
-    std::string chooseExportPath() override;
-    std::optional<std::string> chooseSavePath(const texts::SaveDialogSettings& settings) override;
-    std::string chooseImportPath(const texts::OpenDialogSettings& settings) override;
-    void showNotice(const texts::Notice& notice) override;
+    // ProgramView
     void showPath(const std::string& path) override;
     void selectRows(std::span<const std::size_t> rows) override;
     void showCaption(const std::string& caption) override;
@@ -65,6 +69,8 @@ private:
     void marksChanged(std::size_t first, std::size_t last) override;
     void setColumnWidth(int column, int width) override;
     LargeVector<std::size_t> selectedRows() override;
+    void showFindWindow() override;
+    void closeWindow() override;
     bool showBusy(const BusyReport& report) override;
     void endBusy() override;
 
@@ -76,11 +82,8 @@ private:
     HFONT font_ = nullptr;
     HBRUSH white_ = nullptr;
     std::unique_ptr<ItemListView> list_;
-    std::map<HWND, const texts::ControlSpec*> layouts_;
-    HWND pathBox_ = nullptr;
-    HWND keyLabel_ = nullptr;
-    HWND loadButton_ = nullptr;
-    HWND saveButton_ = nullptr;
+    std::map<layout::ControlId, HWND> controls_;
+    std::map<HWND, const layout::ControlLayout*> layouts_;
     HWND tooltips_ = nullptr;
     std::wstring tipText_;
     std::unique_ptr<FindItemsWindow> findWindow_;
@@ -90,6 +93,8 @@ private:
     HWND progressBar_ = nullptr;
     bool busyCursor_ = false;
     bool closing_ = false;
+    bool cancelled_ = false;
+    bool menuOpenTold_ = false;
     Program program_;
 };
 

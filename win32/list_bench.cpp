@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/ProgramTexts.h"
+#include "app/WindowLayout.h"
 #include "win32/ItemListView.h"
 
 using namespace bestitem;
@@ -85,7 +85,7 @@ int main() {
     for (int run = 0; run < kRuns; ++run) {
         HWND frame =
             ::CreateWindowExW(0, L"ListBenchFrame", L"list bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                              0, 0, texts::kFrameWidth, texts::kFrameHeight, nullptr, nullptr,
+                              0, 0, layout::kFrameWidth, layout::kFrameHeight, nullptr, nullptr,
                               ::GetModuleHandleW(nullptr), nullptr);
         {
             win32::ItemListView list(frame, 1, RECT{3, 31, 564, 378}, table, font);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "win32/Dialogs.h"
 #include "win32/MainWindow.h"
 
 namespace {
@@ -32,7 +33,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
 
     int exitCode = 0;
     {
-        bestitem::win32::MainWindow window(instance);
+        bestitem::win32::ShellDialogs dialogs;
+        bestitem::win32::MainWindow window(instance, dialogs);
+        dialogs.setOwner(window.handle(), window.font());
         window.show(show);
         MSG message;
         while (::GetMessageW(&message, nullptr, 0, 0) > 0) {

@@ -23,7 +23,6 @@ public:
     static std::unique_ptr<X11GlobalKeys> create();
     ~X11GlobalKeys() override;
 
-    bool isDesktopWide() const override { return true; }
     bool grab(HotKeyId id, int virtualKey) override;
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 

@@ -87,20 +87,21 @@ using FindTest = ProgramTest;
 
 TEST_F(FindTest, FindNextWrapsAndSelectMatchingSelectsEveryMatch) {
     load("1;Sword;x\r\n2;Shield;x\r\n3;Longsword;x\r\n4;\xB3\xA4\xBD\xA3;x");
-    EXPECT_EQ(program.findNext("sword", std::nullopt), 0u);
+    EXPECT_EQ(program.findNext("sword", std::nullopt), "已选中第 1 行");
     EXPECT_EQ(window.selection, (LargeVector<std::size_t>{0}));
-    EXPECT_EQ(program.findNext("sword", 0), 2u);
-    EXPECT_EQ(program.findNext("sword", 2), 0u);  // wraps
-    EXPECT_EQ(program.findNext("axe", 0), std::nullopt);
+    EXPECT_EQ(program.findNext("sword", 0), "已选中第 3 行");
+    EXPECT_EQ(program.findNext("sword", 2), "已选中第 1 行");  // wraps
+    EXPECT_EQ(program.findNext("axe", 0), "没有找到");
     EXPECT_EQ(window.selection, (LargeVector<std::size_t>{0}));  // unchanged
 
-    EXPECT_EQ(program.selectMatching("S*"), 2u);
+    EXPECT_EQ(program.selectMatching("S*"), "找到 2 个物品");
     EXPECT_EQ(window.selection, (LargeVector<std::size_t>{0, 1}));
-    EXPECT_EQ(program.selectMatching("\xBD\xA3"), 1u);
+    EXPECT_EQ(program.selectMatching("剑"), "找到 1 个物品");  // typed text meets GBK names
     EXPECT_EQ(window.selection, (LargeVector<std::size_t>{3}));
     pressKey(0);  // F1 on what was found
     EXPECT_EQ(allMarks(), "0000 0000 0000 1111");
-    EXPECT_EQ(program.selectMatching(""), 0u);
+    EXPECT_EQ(program.selectMatching(""), "没有找到");
+    EXPECT_EQ(program.selectMatching("😀"), "没有找到");  // no GBK character: nothing can match
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Undo and redo of marks, the unsaved mark in the caption, and key status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/app/ProgramFixture.h"
 
 namespace bestitem::testing {
@@ -25,19 +27,20 @@ TEST_F(HistoryTest, SequencesOfChangesUndoAndRedo) {
         {"25u", "0111 0000 0000", "撤销 F2 贵重", "重做 F5 全部极品"},
         {"25ur", "1111 1111 1111", "撤销 F5 全部极品", "重做"},
         {"25uu", "0000 0000 0000", "撤销", "重做 F2 贵重"},
-        {"25uuu", "0000 0000 0000", "撤销", "重做 F2 贵重"},  // nothing more to undo
+        {"25uuu", "0000 0000 0000", "撤销", "重做 F2 贵重"},     // nothing more to undo
         {"25u8", "0001 0001 0001", "撤销 F8 全部显示", "重做"},  // the redo branch is gone
         {"25iu", "1111 1111 1111", "撤销 F5 全部极品", "重做 导入极品文件标记"},
         {"2i", "0111 0001 0000", "撤销 导入极品文件标记", "重做"},
         {"2iuu", "0000 0000 0000", "撤销", "重做 F2 贵重"},
         {"5lu", "0000 0000 0000 0000 0000 0000", "撤销", "重做 F5 全部极品"},  // across a load
-        {"11", "1111 0000 0000", "撤销 F1 极品", "重做"},  // a press that changes nothing is no step
+        {"11", "1111 0000 0000", "撤销 F1 极品",
+         "重做"},  // a press that changes nothing is no step
         {"1u", "0000 0000 0000", "撤销", "重做 F1 极品"},
     };
     for (const Sequence& c : cases) {
         FakeWindow window;
         FakeKeys keys;
-        Program program(window, keys);
+        Program program(window, window, keys);
         const std::string exportPath = dir.file("three.txt");
         writeBytes(exportPath, kThree);
         const std::string importPath = dir.file("b.ini");
@@ -47,10 +50,10 @@ TEST_F(HistoryTest, SequencesOfChangesUndoAndRedo) {
         for (const char* action = c.actions; *action != '\0'; ++action) {
             switch (*action) {
                 case 'u':
-                    program.undo();
+                    program.run(CommandId::Undo);
                     break;
                 case 'r':
-                    program.redo();
+                    program.run(CommandId::Redo);
                     break;
                 case 'i':
                     program.importPath(importPath);
@@ -59,7 +62,8 @@ TEST_F(HistoryTest, SequencesOfChangesUndoAndRedo) {
                     program.loadPath(exportPath);
                     break;
                 default:
-                    program.notifyKey(program.state().keys.ids[static_cast<std::size_t>(*action - '1')]);
+                    program.notifyKey(
+                        program.state().keys.ids[static_cast<std::size_t>(*action - '1')]);
             }
         }
         std::string marks;
@@ -72,8 +76,9 @@ TEST_F(HistoryTest, SequencesOfChangesUndoAndRedo) {
             }
         }
         EXPECT_EQ(marks, c.marks) << c.actions;
-        EXPECT_EQ(program.undoMenuEntry(), c.undoEntry) << c.actions;
-        EXPECT_EQ(program.redoMenuEntry(), c.redoEntry) << c.actions;
+        const std::vector<MenuEntry> menu = program.listMenu();
+        EXPECT_EQ(menu[2].label, std::string(c.undoEntry) + "(&U)") << c.actions;
+        EXPECT_EQ(menu[3].label, std::string(c.redoEntry) + "(&R)") << c.actions;
     }
 }
 
@@ -115,7 +120,8 @@ TEST_F(HistoryTest, TheOldestStepsGoFirst) {
 }
 
 TEST_F(HistoryTest, TheCaptionCountsItemsAndShowsUnsavedMarks) {
-    EXPECT_EQ(program.caption(), "Quellar极品文件批量设置工具20191122  —  载入、按键标记、一键保存");
+    EXPECT_EQ(program.caption(),
+              "Quellar极品文件批量设置工具20191122  —  载入、按键标记、一键保存");
     load(kThree);
     EXPECT_EQ(window.caption, "Quellar极品文件批量设置工具20191122  —  共 3 个物品");
     pressKey(4);
@@ -124,10 +130,10 @@ TEST_F(HistoryTest, TheCaptionCountsItemsAndShowsUnsavedMarks) {
     EXPECT_FALSE(program.hasUnsavedMarks());
     pressKey(7);
     EXPECT_TRUE(program.hasUnsavedMarks());
-    program.undo();  // back to what was saved
+    program.run(CommandId::Undo);  // back to what was saved
     EXPECT_FALSE(program.hasUnsavedMarks());
     EXPECT_EQ(window.caption, "Quellar极品文件批量设置工具20191122  —  共 3 个物品");
-    program.undo();
+    program.run(CommandId::Undo);
     EXPECT_TRUE(program.hasUnsavedMarks());
 }
 
@@ -139,9 +145,9 @@ TEST_F(HistoryTest, RefusedKeysActInTheWindowAndArePickedUpLater) {
     EXPECT_EQ(program.keyStatus(3), KeyStatus::Bound);
     const int changes = window.keyStatusChanges;
 
-    program.pressKeyInWindow(3);  // F4 is global: its press in the window is not ours
+    program.runShortcut(markCommand(3));  // F4 is global: its press in the window is not ours
     EXPECT_EQ(allMarks(), "0000 0000 0000");
-    program.pressKeyInWindow(4);  // F5 acts while the window has the focus
+    program.runShortcut(markCommand(4));  // F5 acts while the window has the focus
     EXPECT_EQ(allMarks(), "1111 1111 1111");
 
     program.retryRefusedKeys();  // still held
@@ -154,20 +160,44 @@ TEST_F(HistoryTest, RefusedKeysActInTheWindowAndArePickedUpLater) {
     EXPECT_EQ(idOfKey(4), 33011);  // 9 requests, one retry refused, then this one
 }
 
-TEST(KeyHelpPieces, KeysAndTheirWords) {
-    const auto pieces = texts::keyHelpPieces("  F1：极品  F2：贵重  F9不显示  ");
-    std::vector<std::pair<std::string, int>> seen;
-    for (const auto& piece : pieces) {
-        seen.emplace_back(piece.text, piece.key);
+TEST_F(HistoryTest, AHeldKeysWordsAreGreyedWithATipThatNamesThem) {
+    keys.refusedVirtualKeys = {0x74, 0x76};  // F5 and F7
+    load(kThree);
+    const KeyHelp all = program.keyHelp(layout::ControlId::AllKeysHelp);
+    std::string greyed;
+    std::string whole;
+    for (const KeyHelpPiece& piece : all.pieces) {
+        whole += piece.text;
+        greyed += piece.greyed ? "[" + piece.text + "]" : "";
     }
-    EXPECT_EQ(seen, (std::vector<std::pair<std::string, int>>{{"  ", -1},
-                                                              {"F1：极品", 0},
-                                                              {"  ", -1},
-                                                              {"F2：贵重", 1},
-                                                              {"  ", -1},
-                                                              {"F9不显示", 8},
-                                                              {"  ", -1}}));
-    EXPECT_EQ(texts::keyHelpPieces("↑↓键切换当前物品").size(), 1u);
+    EXPECT_EQ(whole, texts::kAllKeysHelp);  // the label's text, piece by piece
+    EXPECT_EQ(greyed, "[F5：全部极品][F7：全部拾取]");
+    EXPECT_EQ(
+        all.tooltip,
+        "F5：全部极品、F7：全部拾取：另一个程序占用了此键：只有本窗口在前台时，按此键才起作用。");
+    const KeyHelp selected = program.keyHelp(layout::ControlId::SelectedKeysHelp);
+    EXPECT_TRUE(selected.tooltip.empty());
+    EXPECT_TRUE(std::none_of(selected.pieces.begin(), selected.pieces.end(),
+                             [](const KeyHelpPiece& piece) { return piece.greyed; }));
+}
+
+// Where the desktop has no global keys, bound keys act through the window's
+// shortcuts and are not shown as held.
+TEST(KeysInTheWindowOnly, ActThroughTheShortcutsAndAreNotGreyed) {
+    class WindowOnlyKeys : public FakeKeys {
+    public:
+        bool reachesDesktop() const override { return false; }
+    };
+    FakeWindow window;
+    WindowOnlyKeys keys;
+    Program program(window, window, keys);
+    TempDir dir;
+    writeBytes(dir.file("three.txt"), kThree);
+    program.loadPath(dir.file("three.txt"));
+    EXPECT_EQ(program.keyStatus(4), KeyStatus::InWindow);
+    program.runShortcut(markCommand(4));
+    EXPECT_EQ(program.table().markBits(2), markPattern(MarkLevel::Premium));
+    EXPECT_TRUE(program.keyHelp(layout::ControlId::AllKeysHelp).tooltip.empty());
 }
 
 }  // namespace

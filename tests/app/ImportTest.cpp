@@ -31,32 +31,35 @@ TEST_F(ImportTest, RowsWithTheFilesNamesTakeItsFlagsAndTheOthersBecomeTheSelecti
     ASSERT_EQ(window.notices.size(), 1u);
     const texts::Notice& report = window.notices[0];
     EXPECT_EQ(report.title, "导入完成：");
-    for (const char* part : {"列表中有 4 个物品取得了文件中的标记", "文件中有 2 个名称不在列表中",
-                             "列表中有 2 个物品不在文件中，已将它们选中",
-                             "文件中有 2 行无法识别（第 8、9 行）"}) {
+    for (const char* part :
+         {"列表中有 4 个物品取得了文件中的标记", "文件中有 2 个名称不在列表中",
+          "列表中有 2 个物品不在文件中，已将它们选中", "文件中有 2 行无法识别（第 8、9 行）"}) {
         EXPECT_NE(report.text.find(part), std::string::npos) << part << "\n" << report.text;
     }
-    EXPECT_EQ(report.gbkNames, "Boots\nGloves");
-    EXPECT_EQ(report.namesShown, 20u);
+    EXPECT_NE(report.text.find("不在列表中的名称：\r\nBoots\r\nGloves"), std::string::npos)
+        << report.text;
+    EXPECT_EQ(report.details, "不在列表中的名称（共 2 个）：\r\nBoots\r\nGloves");
+    ASSERT_TRUE(report.allDetails);
+    EXPECT_EQ(report.allDetails(), "Boots\r\nGloves");
     EXPECT_EQ(window.changed.back(), (std::pair<std::size_t, std::size_t>{0, 4}));
 
-    program.undo();  // the import is one step
+    program.run(CommandId::Undo);  // the import is one step
     EXPECT_EQ(allMarks(), "0000 0000 0000 0000 0000 1111");
-    EXPECT_EQ(program.redoMenuEntry(), "重做 导入极品文件标记");
+    EXPECT_EQ(program.listMenu()[3].label, "重做 导入极品文件标记(&R)");
 }
 
 TEST_F(ImportTest, EveryLineIsCountedOnce) {
     load("1;A;x\r\n2;B;x");
     import("A=1,1,1,1\nA=0,0,0,1\nC=1,1,1,1\nC=1,1,1,1\n\nD\n");
     window.notices.clear();
-    ImportPlan plan = ImportPlan::match(program.table(),
-                                        "A=1,1,1,1\nA=0,0,0,1\nC=1,1,1,1\nC=1,1,1,1\n\nD\n");
+    ImportPlan plan =
+        ImportPlan::match(program.table(), "A=1,1,1,1\nA=0,0,0,1\nC=1,1,1,1\nC=1,1,1,1\n\nD\n");
     const ImportResult& result = plan.result();
     EXPECT_EQ(result.linesApplied, 2u);
     EXPECT_EQ(result.linesNotInList, 2u);
     EXPECT_EQ(result.linesUnreadable, 2u);
     EXPECT_EQ(result.rowsMarked, 1u);
-    EXPECT_EQ(result.namesNotInList, "C\nC");
+    EXPECT_EQ(result.namesNotInList, std::string("C\0C\0", 4));
     EXPECT_EQ(allMarks(), "0001 0000");
 }
 
@@ -85,11 +88,15 @@ TEST_F(ImportTest, ARoundTripGivesTheSameBytes) {
 
     FakeWindow otherWindow;
     FakeKeys otherKeys;
-    Program fresh(otherWindow, otherKeys, ProgramClock{[] { return LocalDate{2019, 11, 22}; }, {}});
+    Program fresh(otherWindow, otherWindow, otherKeys,
+                  ProgramClock{[] {
+                                   return LocalDate{2019, 11, 22};
+                               },
+                               {}});
     fresh.loadPath(dir.file("export1.txt"));
     fresh.importPath(dir.file("first.ini"));
     otherWindow.savePaths.push_back(dir.file("second.ini"));
-    fresh.runSaveCommand();
+    fresh.run(CommandId::Save);
     EXPECT_EQ(readBytes(dir.file("second.ini")), first);
 }
 
@@ -105,7 +112,9 @@ TEST_F(ImportTest, BadFilesAreToldAndChangeNothing) {
         EXPECT_EQ(allMarks(), "0000 0000 0000 0000 0000 0000");
     }
     window.notices.clear();
-    static const char binary[] = "\x7F" "ELF\x02\x01\x01\0\0\0garbage\n\xFF\xFE=1,1";
+    static const char binary[] =
+        "\x7F"
+        "ELF\x02\x01\x01\0\0\0garbage\n\xFF\xFE=1,1";
     import(std::string(binary, sizeof(binary) - 1));
     ASSERT_EQ(window.notices.size(), 1u);
     EXPECT_NE(window.notices[0].text.find("1 行无法识别"), std::string::npos);  // up to the NUL

@@ -10,19 +10,15 @@
 #include <vector>
 
 #include "app/Program.h"
+#include "tests/ScriptedDialogs.h"
 #include "tests/TempDir.h"
 
 namespace bestitem::testing {
 
 // The window as a script: dialog answers given in advance, everything the
 // program tells it recorded.
-class FakeWindow : public ProgramWindow {
+class FakeWindow : public ScriptedDialogs, public ProgramView {
 public:
-    std::deque<std::string> exportPaths;
-    std::deque<std::string> importPaths;
-    std::deque<std::optional<std::string>> savePaths;
-    std::vector<texts::SaveDialogSettings> saveSettingsSeen;
-    std::vector<texts::Notice> notices;
     std::string shownPath;
     std::vector<std::pair<std::size_t, std::size_t>> appended;
     std::vector<std::pair<std::size_t, std::size_t>> changed;
@@ -30,50 +26,14 @@ public:
     LargeVector<std::size_t> selection;
     std::string caption;
     int keyStatusChanges = 0;
+    int findWindowsShown = 0;
+    bool closed = false;
     std::vector<BusyReport> busyReports;
     int busyEnded = 0;
-    int exportChoosersShown = 0;
 
-    // Run while the save dialog is open, while busy, and while a notice shows.
-    std::function<void()> whileSaveDialogOpen;
+    // Run while busy; its answer is showBusy's.
     std::function<bool(const BusyReport&)> whileBusy;
-    std::function<void(const texts::Notice&)> whileNoticeShown;
 
-    std::string chooseExportPath() override {
-        ++exportChoosersShown;
-        if (exportPaths.empty()) {
-            return {};
-        }
-        std::string path = exportPaths.front();
-        exportPaths.pop_front();
-        return path;
-    }
-    std::optional<std::string> chooseSavePath(const texts::SaveDialogSettings& settings) override {
-        saveSettingsSeen.push_back(settings);
-        if (whileSaveDialogOpen) {
-            whileSaveDialogOpen();
-        }
-        if (savePaths.empty()) {
-            return std::nullopt;
-        }
-        std::optional<std::string> path = savePaths.front();
-        savePaths.pop_front();
-        return path;
-    }
-    std::string chooseImportPath(const texts::OpenDialogSettings&) override {
-        if (importPaths.empty()) {
-            return {};
-        }
-        std::string path = importPaths.front();
-        importPaths.pop_front();
-        return path;
-    }
-    void showNotice(const texts::Notice& notice) override {
-        notices.push_back(notice);
-        if (whileNoticeShown) {
-            whileNoticeShown(notice);
-        }
-    }
     void showPath(const std::string& path) override { shownPath = path; }
     void rowsAppended(std::size_t first, std::size_t count) override {
         appended.emplace_back(first, count);
@@ -88,6 +48,8 @@ public:
     }
     void showCaption(const std::string& text) override { caption = text; }
     void keyStatusChanged() override { ++keyStatusChanges; }
+    void showFindWindow() override { ++findWindowsShown; }
+    void closeWindow() override { closed = true; }
     bool showBusy(const BusyReport& report) override {
         busyReports.push_back(report);
         return whileBusy ? whileBusy(report) : true;
@@ -117,7 +79,7 @@ public:
 class ProgramTest : public ::testing::Test {
 protected:
     ProgramTest()
-        : program(window, keys,
+        : program(window, window, keys,
                   ProgramClock{[] {
                                    return LocalDate{2019, 11, 22};
                                },
@@ -132,21 +94,21 @@ protected:
         const std::string path = dir.file("export" + std::to_string(++files) + ".txt");
         writeBytes(path, bytes);
         window.exportPaths.push_back(path);
-        program.runLoadCommand();
+        program.run(CommandId::Load);
     }
 
     // Imports a best-item file holding `bytes` through the import command.
     void import(const std::string& bytes) {
         const std::string path = dir.file("import" + std::to_string(++files) + ".ini");
         writeBytes(path, bytes);
-        window.importPaths.push_back(path);
-        program.runImportCommand();
+        window.openPaths.push_back(path);
+        program.run(CommandId::Import);
     }
 
     // Saves through the save command to a file of the test's folder; its bytes.
     std::string save(const std::string& name = "bestitem.ini") {
         window.savePaths.push_back(dir.file(name));
-        program.runSaveCommand();
+        program.run(CommandId::Save);
         return readBytes(dir.file(name));
     }
 

@@ -46,7 +46,7 @@ TEST_F(ProgramTest, CancelledOrMissingPathChangesOnlyThePathBox) {
     const std::string cases[] = {"", dir.file("missing.txt"), dir.folder() + "/"};
     for (const std::string& path : cases) {
         window.exportPaths.push_back(path);
-        program.runLoadCommand();
+        program.run(CommandId::Load);
         EXPECT_EQ(window.shownPath, path);
         EXPECT_EQ(program.state().chosenPath, path);
         EXPECT_EQ(program.table().rowCount(), 2u);
@@ -58,7 +58,7 @@ TEST_F(ProgramTest, CancelledOrMissingPathChangesOnlyThePathBox) {
 
 TEST_F(ProgramTest, FolderAddsNoRowsButBindsKeysAndNarrowsColumn) {
     window.exportPaths.push_back(dir.folder());
-    program.runLoadCommand();
+    program.run(CommandId::Load);
     EXPECT_EQ(program.table().rowCount(), 0u);
     EXPECT_TRUE(window.appended.empty());
     EXPECT_EQ(window.columnWidths[0], 50);
@@ -79,8 +79,8 @@ TEST_F(ProgramTest, SavingAnEmptyTableWritesTheVersionLineAlone) {
 TEST_F(ProgramTest, EverySaveStartsWithTheSameDialogSettingsAndACancelDoesNothing) {
     load(kTwoItems);
     window.savePaths = {dir.file("other.ini"), std::nullopt};
-    program.runSaveCommand();
-    program.runSaveCommand();  // cancelled
+    program.run(CommandId::Save);
+    program.run(CommandId::Save);  // cancelled
     ASSERT_EQ(window.saveSettingsSeen.size(), 2u);
     for (const texts::SaveDialogSettings& settings : window.saveSettingsSeen) {
         EXPECT_STREQ(settings.fileName, "bestitem.ini");
@@ -97,7 +97,7 @@ TEST_F(ProgramTest, AFailedSaveSaysWhyAndChangesNothing) {
     pressKey(4);
     const std::string target = dir.file("no-such-folder/bestitem.ini");
     window.savePaths.push_back(target);
-    program.runSaveCommand();
+    program.run(CommandId::Save);
     ASSERT_EQ(window.notices.size(), 1u);
     const texts::Notice& notice = window.notices[0];
     EXPECT_EQ(notice.kind, texts::NoticeKind::Error);
@@ -241,8 +241,7 @@ TEST_F(ProgramTest, BusyCursorAfterHalfASecondAndProgressWindowAfterTwo) {
         std::vector<bool> seen;
         for (const BusyReport& report : window.busyReports) {
             seen.push_back(report.showProgressWindow);
-            EXPECT_EQ(report.done, kThreeItems.size());
-            EXPECT_EQ(report.total, kThreeItems.size());
+            EXPECT_EQ(report.permille, 1000);
             EXPECT_NE(report.text.find("文件大小：19 字节"), std::string::npos) << report.text;
         }
         EXPECT_EQ(seen, progressWindows) << "step " << step;
@@ -257,8 +256,8 @@ TEST_F(ProgramTest, DuringALoadKeysActOnTheRowsAlreadyListedAndCommandsWait) {
     clockStep = 1;
     window.whileBusy = [this](const BusyReport&) {
         pressKey(4);  // F5
-        program.runLoadCommand();
-        program.runSaveCommand();
+        program.run(CommandId::Load);
+        program.run(CommandId::Save);
         return true;
     };
     load(kThreeItems);

@@ -20,22 +20,10 @@ step() { echo "--- $*"; }
 settle() { sleep "${1:-0.5}"; }
 
 # Starts Xvfb on a free display (and a window manager when asked) and exports DISPLAY.
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/display.sh"
 start_display() {
-    local display= n
-    for n in $(seq 91 150); do
-        if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then display=$n; break; fi
-    done
-    [[ -n "$display" ]] || fail "no free X display"
-    Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    pids+=($!)
-    export DISPLAY=":$display"
-    for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-    xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
-    if [[ "${1:-}" == "--window-manager" ]]; then
-        openbox >"$work/openbox.log" 2>&1 &
-        pids+=($!)
-        sleep 0.5
-    fi
+    display_start "$@" || fail "no display"
+    on_exit+=(display_stop)
 }
 
 # Waits for a visible window whose title contains $1 and prints its id.
@@ -61,7 +49,6 @@ answer_dialog() {
     local dialog
     dialog=$(window_named "$1") || fail "no dialog '$1'"
     xdotool windowfocus --sync "$dialog"
-    settle 0.3
     xdotool key ctrl+a
     xdotool type --delay 5 "$2"
     xdotool key Return

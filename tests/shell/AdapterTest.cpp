@@ -22,7 +22,7 @@ TEST_F(AdapterTest, ButtonsAndKeysReachTheProgram) {
     const std::string path = dir.file("export.txt");
     writeBytes(path, "1;\xB3\xA4\xBD\xA3;x\r\n2;Shield;y");
     dialogs.exportPaths.push_back(path);
-    QTest::mouseClick(control<QPushButton>("按钮1"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(layout::ControlId::LoadButton), Qt::LeftButton);
     EXPECT_EQ(window.model().rowCount(), 2);
     EXPECT_EQ(window.pathBox().text().toStdString(), path);
     EXPECT_EQ(window.list().columnWidth(0), 50);
@@ -32,7 +32,7 @@ TEST_F(AdapterTest, ButtonsAndKeysReachTheProgram) {
     EXPECT_EQ(marks(1), "0111");
 
     dialogs.savePaths.push_back(dir.file("bestitem.ini"));
-    QTest::mouseClick(control<QPushButton>("按钮2"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(layout::ControlId::SaveButton), Qt::LeftButton);
     EXPECT_EQ(readBytes(dir.file("bestitem.ini")),
               "Version=20191122\r\n\xB3\xA4\xBD\xA3=0,0,0,0\r\nShield=0,1,1,1");
     ASSERT_EQ(dialogs.notices.size(), 1u);
@@ -70,7 +70,7 @@ TEST(AdapterBusy, ALongLoadShowsTheBusyCursorThenAModalProgressWindow) {
     });
     probe.start(0);
     dialogs.exportPaths.push_back(path);
-    window.runLoadCommand();
+    window.program().run(CommandId::Load);
     probe.stop();
     EXPECT_TRUE(cursorSeen);
     EXPECT_TRUE(modalProgressSeen);
@@ -103,11 +103,12 @@ TEST_F(AdapterTest, TheFindWindowFindsAndEscClosesItAlone) {
 TEST_F(AdapterTest, HeldKeysAreGreyedWithATip) {
     keys->refusedVirtualKeys = {0x74};  // F5
     load("1;A;x");
-    auto* allKeys = control<QLabel>("透明标签2");
+    auto* allKeys = control<QLabel>(layout::ControlId::AllKeysHelp);
     EXPECT_EQ(allKeys->textFormat(), Qt::RichText);
     EXPECT_TRUE(allKeys->text().contains(QStringLiteral("color:#969696\">F5")));
-    EXPECT_TRUE(allKeys->toolTip().startsWith(QString::fromUtf8("F5：全部极品：另一个程序占用了此键")));
-    EXPECT_EQ(control<QLabel>("透明标签1")->toolTip(), QString());
+    EXPECT_TRUE(
+        allKeys->toolTip().startsWith(QString::fromUtf8("F5：全部极品：另一个程序占用了此键")));
+    EXPECT_EQ(control<QLabel>(layout::ControlId::SelectedKeysHelp)->toolTip(), QString());
     keys->refusedVirtualKeys.clear();
     window.program().retryRefusedKeys();
     EXPECT_EQ(allKeys->text(),

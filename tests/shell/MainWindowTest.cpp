@@ -83,7 +83,7 @@ TEST_F(MainWindowTest, ControlsSitWhereTheyBelong) {
     };
     for (const ControlCase& c : cases) {
         SCOPED_TRACE(c.name);
-        QWidget* widget = control<QWidget>(c.name);
+        QWidget* widget = named<QWidget>(c.name);
         ASSERT_NE(widget, nullptr);
         EXPECT_EQ(widget->parentWidget()->objectName(), QString::fromUtf8(c.parent));
         EXPECT_EQ(widget->geometry(), c.geometry);
@@ -106,8 +106,8 @@ TEST_F(MainWindowTest, ControlsSitWhereTheyBelong) {
             EXPECT_EQ(widget->palette().color(QPalette::WindowText), *c.textColour);
         }
     }
-    EXPECT_FALSE(control<QPushButton>("按钮1")->isDefault());
-    EXPECT_FALSE(control<QPushButton>("按钮2")->autoDefault());
+    EXPECT_FALSE(named<QPushButton>("按钮1")->isDefault());
+    EXPECT_FALSE(named<QPushButton>("按钮2")->autoDefault());
 }
 
 TEST_F(MainWindowTest, FrameIsFixedAndCentred) {
@@ -159,8 +159,8 @@ TEST_F(MainWindowTest, ListColumnsAndLook) {
 TEST_F(MainWindowTest, EscClosesAndTabCyclesTheThreeControls) {
     window.show();
     QApplication::setActiveWindow(&window);
-    auto* load = control<QPushButton>("按钮1");
-    auto* save = control<QPushButton>("按钮2");
+    auto* load = named<QPushButton>("按钮1");
+    auto* save = named<QPushButton>("按钮2");
     load->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), &window.list());

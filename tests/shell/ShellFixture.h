@@ -10,51 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "shell/Dialogs.h"
 #include "shell/GlobalKeys.h"
 #include "shell/ItemTableModel.h"
 #include "shell/MainWindow.h"
+#include "tests/ScriptedDialogs.h"
 #include "tests/TempDir.h"
 
 namespace bestitem::testing {
-
-// Dialog answers given in advance; every question is recorded.
-class ScriptedDialogs : public Dialogs {
-public:
-    std::deque<std::string> exportPaths;
-    std::deque<std::string> importPaths;
-    std::deque<std::optional<std::string>> savePaths;
-    std::vector<texts::SaveDialogSettings> saveSettingsSeen;
-    std::vector<texts::Notice> notices;
-
-    std::string chooseExportPath(QWidget*) override {
-        if (exportPaths.empty()) {
-            return {};
-        }
-        std::string path = exportPaths.front();
-        exportPaths.pop_front();
-        return path;
-    }
-    std::optional<std::string> chooseSavePath(QWidget*,
-                                              const texts::SaveDialogSettings& settings) override {
-        saveSettingsSeen.push_back(settings);
-        if (savePaths.empty()) {
-            return std::nullopt;
-        }
-        std::optional<std::string> path = savePaths.front();
-        savePaths.pop_front();
-        return path;
-    }
-    std::string chooseImportPath(QWidget*, const texts::OpenDialogSettings&) override {
-        if (importPaths.empty()) {
-            return {};
-        }
-        std::string path = importPaths.front();
-        importPaths.pop_front();
-        return path;
-    }
-    void showNotice(QWidget*, const texts::Notice& notice) override { notices.push_back(notice); }
-};
 
 // Keys that a test presses by identifier; chosen virtual keys can be refused.
 class FakeGlobalKeys : public GlobalKeys {
@@ -62,7 +24,6 @@ public:
     std::vector<int> refusedVirtualKeys;
     std::vector<std::pair<HotKeyId, int>> grabs;
 
-    bool isDesktopWide() const override { return true; }
     void press(HotKeyId id) { emit pressed(id); }
 
     bool grab(HotKeyId id, int virtualKey) override {
@@ -86,7 +47,12 @@ protected:
     }
 
     template <class Widget>
-    Widget* control(const char* name) {
+    Widget* control(layout::ControlId id) {
+        return qobject_cast<Widget*>(&window.control(id));
+    }
+    // A control by the name it is known by (its object name).
+    template <class Widget>
+    Widget* named(const char* name) {
         return window.findChild<Widget*>(QString::fromUtf8(name));
     }
 
@@ -95,7 +61,7 @@ protected:
         const std::string path = dir.file("export" + std::to_string(++files) + ".txt");
         writeBytes(path, bytes);
         dialogs.exportPaths.push_back(path);
-        window.runLoadCommand();
+        window.program().run(CommandId::Load);
     }
 
     HotKeyId idOfKey(int k) {

@@ -1,7 +1,9 @@
-#include "app/ProgramTexts.h"
+#include "app/Texts.h"
 
-#include "app/KeyBindings.h"
+#include <memory>
+
 #include "app/MarksImport.h"
+#include "formats/CodePage.h"
 
 namespace bestitem::texts {
 
@@ -82,6 +84,39 @@ std::string writingProgressText(std::uint64_t done, std::uint64_t total) {
            groupedNumber(done) + " 字节";
 }
 
+namespace {
+
+// The first `limit` of some names (GBK, each ended by a NUL), one a line, with
+// their own line breaks shown rather than made, and a last line telling how
+// many more there are. Decoded in one piece: a NUL is never part of a character.
+std::string namesList(std::string_view names, std::size_t count, std::size_t limit) {
+    std::size_t end = 0;
+    std::size_t listed = 0;
+    for (; end < names.size() && listed < limit; ++listed) {
+        end = names.find('\0', end) + 1;
+    }
+    std::string list;
+    for (char c : decodeGbk(names.substr(0, end))) {
+        if (c == '\0') {
+            list += "\r\n";
+        } else if (c == '\r') {
+            list += "\\r";
+        } else if (c == '\n') {
+            list += "\\n";
+        } else {
+            list += c;
+        }
+    }
+    if (count > listed) {
+        list += "……另有 " + groupedNumber(count - listed) + " 个";
+    } else if (!list.empty()) {
+        list.resize(list.size() - 2);  // no line break after the last name
+    }
+    return list;
+}
+
+}  // namespace
+
 Notice importReportNotice(ImportResult& result) {
     std::string text = "已导入极品文件中的标记。\r\n\r\n";
     if (result.rowsAppended > 0) {
@@ -109,11 +144,14 @@ Notice importReportNotice(ImportResult& result) {
     text += "。";
     Notice notice{NoticeKind::Information, "导入完成：", text};
     if (result.linesNotInList > 0) {
-        notice.gbkNames = std::move(result.namesNotInList);
-        notice.namesShown = kMissingNamesShown;
+        const std::size_t count = result.linesNotInList;
+        auto names = std::make_shared<const std::string>(std::move(result.namesNotInList));
         notice.text += "\r\n\r\n不在列表中的名称";
-        notice.text += result.linesNotInList > kMissingNamesShown ? "（前 20 个）：" : "：";
-        notice.namesHeading = "不在列表中的全部名称（可复制）：";
+        notice.text += count > kMissingNamesShown ? "（前 20 个）：\r\n" : "：\r\n";
+        notice.text += namesList(*names, count, kMissingNamesShown);
+        notice.details = "不在列表中的名称（共 " + groupedNumber(count) + " 个）：\r\n" +
+                         namesList(*names, count, kMissingNamesInDetails);
+        notice.allDetails = [names, count] { return namesList(*names, count, count); };
     }
     return notice;
 }
@@ -129,6 +167,18 @@ Notice importTooLargeNotice(const std::string& path) {
             "极品文件太大，内存不足以导入。\r\n文件：" + path + "\r\n物品列表没有改变。"};
 }
 
+std::string refusedKeysTip(const std::string& keyWords) {
+    return keyWords + "：" + kRefusedKeyTip;
+}
+
+std::string markMenuEntry(int key) {
+    std::string entry = kKeyCaptionWords[static_cast<std::size_t>(key)];
+    entry += "（F&";
+    entry += std::to_string(key + 1);
+    entry += "）";
+    return entry;
+}
+
 std::string keyStepLabel(int key) {
     std::string label = "F";
     label += std::to_string(key + 1);
@@ -137,12 +187,28 @@ std::string keyStepLabel(int key) {
     return label;
 }
 
+namespace {
+
+// A label made from data shows its "&" as it is.
+std::string escapedAmpersands(const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+        escaped += c;
+        if (c == '&') {
+            escaped += '&';
+        }
+    }
+    return escaped;
+}
+
+}  // namespace
+
 std::string undoMenuEntry(const std::string* stepLabel) {
-    return stepLabel != nullptr ? "撤销 " + *stepLabel : "撤销";
+    return stepLabel != nullptr ? "撤销 " + escapedAmpersands(*stepLabel) + "(&U)" : "撤销(&U)";
 }
 
 std::string redoMenuEntry(const std::string* stepLabel) {
-    return stepLabel != nullptr ? "重做 " + *stepLabel : "重做";
+    return stepLabel != nullptr ? "重做 " + escapedAmpersands(*stepLabel) + "(&R)" : "重做(&R)";
 }
 
 std::string caption(std::size_t rows, bool unsavedMarks) {
@@ -157,29 +223,29 @@ std::string caption(std::size_t rows, bool unsavedMarks) {
     return text;
 }
 
-std::vector<LabelPiece> keyHelpPieces(const std::string& labelText) {
+std::vector<LabelPiece> keyHelpPieces(std::string_view labelText) {
     std::vector<LabelPiece> pieces;
     std::size_t position = 0;
     while (position < labelText.size()) {
         std::size_t keyStart = labelText.find('F', position);
-        while (keyStart != std::string::npos &&
+        while (keyStart != std::string_view::npos &&
                (keyStart + 1 >= labelText.size() || labelText[keyStart + 1] < '1' ||
                 labelText[keyStart + 1] > '9')) {
             keyStart = labelText.find('F', keyStart + 1);
         }
-        if (keyStart == std::string::npos) {
-            pieces.push_back({labelText.substr(position), -1});
+        if (keyStart == std::string_view::npos) {
+            pieces.push_back({std::string(labelText.substr(position)), -1});
             break;
         }
         if (keyStart > position) {
-            pieces.push_back({labelText.substr(position, keyStart - position), -1});
+            pieces.push_back({std::string(labelText.substr(position, keyStart - position)), -1});
         }
         std::size_t keyEnd = labelText.find("  ", keyStart);
-        if (keyEnd == std::string::npos) {
+        if (keyEnd == std::string_view::npos) {
             keyEnd = labelText.size();
         }
-        pieces.push_back(
-            {labelText.substr(keyStart, keyEnd - keyStart), labelText[keyStart + 1] - '1'});
+        pieces.push_back({std::string(labelText.substr(keyStart, keyEnd - keyStart)),
+                          labelText[keyStart + 1] - '1'});
         position = keyEnd;
     }
     return pieces;

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string_view>
+
+namespace bestitem {
+
+// Lines for the end-to-end tests and the timing of whole-program benchmarks,
+// appended to the file that BESTITEM_TEST_LOG names, each led by the seconds
+// since the program started ("0.123 rows 0 3"), so a test waits for events
+// instead of sleeping. Nothing is written when the variable is not set.
+void logEvent(std::string_view line);
+bool eventLogIsOn();
+
+}  // namespace bestitem

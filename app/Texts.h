@@ -1,0 +1,152 @@
+#pragma once
+
+// Every text the program shows, in one place. Texts are UTF-8 with "\r\n" line
+// breaks; the front ends convert them for their toolkit and never spell them
+// again. In menu labels "&" marks the access key ("&&" is an "&"). Item names
+// are not here: they are GBK bytes from the files, decoded only to be shown.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/FileWriter.h"
+
+namespace bestitem {
+struct ImportResult;
+}
+
+namespace bestitem::texts {
+
+inline constexpr const char* kCaptionTitle = "Quellar极品文件批量设置工具20191122";
+// The implementer's part of the caption, after the fixed title.
+inline constexpr const char* kCaptionTagline = "  —  载入、按键标记、一键保存";
+
+// The controls of the main window.
+inline constexpr const char* kPathLabel = "文件目录：";
+inline constexpr const char* kLoadButton = "打开数据库导出的DB物品文件";
+inline constexpr const char* kSaveButton = "     设置完毕     保  存";
+inline constexpr const char* kSelectedKeysGroup = "设置选中物品（物品载入显示后按键功能如下）";
+inline constexpr const char* kSelectedKeysHelp =
+    "  F1：极品  F2：贵重  F3：拾取  F4：显示  F9不显示  ";
+inline constexpr const char* kSelectionHelp = "↑↓键切换当前物品，Ctrl多选，Shift框选";
+inline constexpr const char* kAllKeysGroup = "设置全部物品（物品载入显示后按键功能如下）";
+inline constexpr const char* kAllKeysHelp =
+    "  F5：全部极品    F6：全部贵重    F7：全部拾取    F8：全部显示";
+inline constexpr std::array<const char*, 6> kColumnTitles = {"序号", "物品名称", "极品",
+                                                             "贵重", "拾取",     "显示"};
+
+// The words the key-help labels give each key, F1 to F9.
+inline constexpr std::array<const char*, 9> kKeyCaptionWords = {
+    "极品", "贵重", "拾取", "显示", "全部极品", "全部贵重", "全部拾取", "全部显示", "不显示"};
+
+// Buttons of the program's own dialogs and boxes.
+inline constexpr const char* kOkButton = "确定";
+inline constexpr const char* kCancelButton = "取消";
+inline constexpr const char* kCopyAllButton = "复制全部";
+
+// The export chooser.
+inline constexpr const char* kExportPrompt =
+    "打开从数据库导出的物品DB文件：\r\n注意：导出时以【;】号分隔。";
+inline constexpr const char* kFolderBrowserTitle = "浏览文件夹";
+
+struct SaveDialogSettings {
+    const char* fileName;
+    const char* caption;
+    const char* filterDescription;
+    const char* filterPattern;
+};
+inline constexpr SaveDialogSettings kSaveDialog = {"bestitem.ini", "保存文件bestitem.ini",
+                                                   "Quellar客户端极品文件", "*.ini"};
+
+struct OpenDialogSettings {
+    const char* caption;
+    const char* filterDescription;
+    const char* filterPattern;
+};
+inline constexpr OpenDialogSettings kImportDialog = {"导入极品文件标记", "Quellar客户端极品文件",
+                                                     "*.ini"};
+
+enum class NoticeKind { Information, Error };
+
+// A message box: kind, title and finished text. A notice that lists names has
+// them, decoded and cut to a bounded length, in `details`, and can give the
+// whole list on request (the "复制全部" button).
+struct Notice {
+    NoticeKind kind = NoticeKind::Information;
+    std::string title;
+    std::string text;
+    std::string details{};
+    std::function<std::string()> allDetails{};
+};
+
+Notice savedNotice();
+// Names the file, the reason and what became of the file that was there.
+Notice saveFailedNotice(const std::string& path, const WriteResult& result);
+Notice saveOutOfMemoryNotice(const std::string& path);
+Notice loadTooLargeNotice(const std::string& path);
+
+std::string reasonText(const WriteResult& result);
+
+// Importing the marks of a best-item file.
+inline constexpr const char* kImportStepLabel = "导入极品文件标记";
+// How many missing names the report's text lists, and its details.
+inline constexpr std::size_t kMissingNamesShown = 20;
+inline constexpr std::size_t kMissingNamesInDetails = 10'000;
+// Takes the names out of the result.
+Notice importReportNotice(ImportResult& result);
+Notice importUnreadableNotice(const std::string& path);
+Notice importTooLargeNotice(const std::string& path);
+
+// Undo and redo; a key's step is named by the key and its words: "F5 全部极品".
+std::string keyStepLabel(int key);
+
+// The entries of the list's menu.
+inline constexpr const char* kImportMenuEntry = "导入极品文件标记(&I)…";
+inline constexpr const char* kFindMenuEntry = "查找物品(&F)…";
+std::string undoMenuEntry(const std::string* stepLabel);
+std::string redoMenuEntry(const std::string* stepLabel);
+// "极品（F&1）" … "不显示（F&9）": the key's words, the key, its digit the access key.
+std::string markMenuEntry(int key);
+
+// The caption: the fixed title, then the number of items and whether marks
+// changed since the last save.
+std::string caption(std::size_t rows, bool unsavedMarks);
+
+// A key another program holds acts only while this window has the focus; the
+// tip names the keys: "F5：全部极品：另一个程序…".
+inline constexpr const char* kRefusedKeyTip =
+    "另一个程序占用了此键：只有本窗口在前台时，按此键才起作用。";
+std::string refusedKeysTip(const std::string& keyWords);
+
+// Pieces of a key-help label's text; a piece that names a key (from "F1" up to
+// the next double space) carries its index, 0 for F1.
+struct LabelPiece {
+    std::string text;
+    int key;  // -1: no key
+};
+std::vector<LabelPiece> keyHelpPieces(std::string_view labelText);
+
+// Finding items by name.
+inline constexpr const char* kFindTitle = "查找物品";
+inline constexpr const char* kFindLabel = "物品名称：";
+inline constexpr const char* kFindNextButton = "查找下一个";
+inline constexpr const char* kFindAllButton = "全部选中";
+inline constexpr const char* kFindHint = "可用 * 和 ? 作通配符，英文字母不分大小写";
+std::string foundText(std::size_t count);
+// The row "查找下一个" selected, counted from 1 as the list numbers rows.
+std::string foundRowText(std::size_t row);
+inline constexpr const char* kNotFoundText = "没有找到";
+
+// The progress window of a long load or save.
+inline constexpr const char* kBusyTitle = "请稍候";
+std::string readingProgressText(std::uint64_t done, std::uint64_t total);
+std::string writingProgressText(std::uint64_t done, std::uint64_t total);
+std::string matchingProgressText(std::uint64_t done, std::uint64_t total);
+
+// 1234567 -> "1,234,567".
+std::string groupedNumber(std::uint64_t value);
+
+}  // namespace bestitem::texts

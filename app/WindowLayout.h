@@ -1,0 +1,200 @@
+#pragma once
+
+// The main window's layout and look: which controls it has, where they sit, in
+// 96-DPI pixels, and their colours. Their texts are in Texts.h; the front ends
+// create the controls from this table and look none of them up by text.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "app/Texts.h"
+
+namespace bestitem::layout {
+
+enum class ControlId {
+    PathLabel,
+    PathBox,
+    LoadButton,
+    KeyLabel,
+    ItemList,
+    SelectedKeysGroup,
+    SelectedKeysHelp,
+    SelectionHelp,
+    AllKeysGroup,
+    AllKeysHelp,
+    SaveButton,
+};
+
+enum class ControlKind { TransparentLabel, PathBox, PushButton, HiddenLabel, ReportList, GroupBox };
+
+struct Rgb {
+    std::uint8_t red;
+    std::uint8_t green;
+    std::uint8_t blue;
+    bool operator==(const Rgb&) const = default;
+};
+
+struct Rect {
+    int left;
+    int top;
+    int width;
+    int height;
+    bool operator==(const Rect&) const = default;
+};
+
+struct ControlLayout {
+    ControlId id;
+    const char* name;  // the control's own name: object name, window text of the hidden label
+    ControlKind kind;
+    std::optional<ControlId> parent;  // nothing: the window's client area
+    Rect place;                       // relative to the parent's client area
+    const char* text;
+    std::optional<Rgb> colour;  // text colour, or the caption's for a group box
+};
+
+inline constexpr Rgb kBlue{0, 0, 255};
+inline constexpr Rgb kGreen{0, 255, 0};
+inline constexpr Rgb kRed{255, 0, 0};
+inline constexpr Rgb kMagenta{255, 0, 255};
+
+inline constexpr const char* kWindowName = "窗口";
+inline constexpr const char* kSaveDialogName = "通用对话框1";
+
+// In creation order: a group box comes before the labels inside it.
+inline constexpr std::array<ControlLayout, 11> kControls = {{
+    {ControlId::PathLabel,
+     "透明标签3",
+     ControlKind::TransparentLabel,
+     std::nullopt,
+     {8, 8, 56, 16},
+     texts::kPathLabel,
+     kBlue},
+    {ControlId::PathBox,
+     "编辑框1",
+     ControlKind::PathBox,
+     std::nullopt,
+     {64, 6, 327, 20},
+     "",
+     std::nullopt},
+    {ControlId::LoadButton,
+     "按钮1",
+     ControlKind::PushButton,
+     std::nullopt,
+     {394, 5, 168, 22},
+     texts::kLoadButton,
+     std::nullopt},
+    {ControlId::KeyLabel,
+     "标签1",
+     ControlKind::HiddenLabel,
+     std::nullopt,
+     {208, 16, 40, 32},
+     "",
+     std::nullopt},
+    {ControlId::ItemList,
+     "超级列表框1",
+     ControlKind::ReportList,
+     std::nullopt,
+     {3, 31, 561, 347},
+     "",
+     std::nullopt},
+    {ControlId::SelectedKeysGroup,
+     "分组框1",
+     ControlKind::GroupBox,
+     std::nullopt,
+     {3, 380, 561, 48},
+     texts::kSelectedKeysGroup,
+     kBlue},
+    {ControlId::SelectedKeysHelp,
+     "透明标签1",
+     ControlKind::TransparentLabel,
+     ControlId::SelectedKeysGroup,
+     {5, 17, 304, 24},
+     texts::kSelectedKeysHelp,
+     kGreen},
+    {ControlId::SelectionHelp,
+     "透明标签4",
+     ControlKind::TransparentLabel,
+     ControlId::SelectedKeysGroup,
+     {315, 16, 240, 24},
+     texts::kSelectionHelp,
+     kRed},
+    {ControlId::AllKeysGroup,
+     "分组框2",
+     ControlKind::GroupBox,
+     std::nullopt,
+     {3, 431, 449, 48},
+     texts::kAllKeysGroup,
+     kBlue},
+    {ControlId::AllKeysHelp,
+     "透明标签2",
+     ControlKind::TransparentLabel,
+     ControlId::AllKeysGroup,
+     {4, 17, 389, 24},
+     texts::kAllKeysHelp,
+     kMagenta},
+    {ControlId::SaveButton,
+     "按钮2",
+     ControlKind::PushButton,
+     std::nullopt,
+     {455, 436, 110, 42},
+     texts::kSaveButton,
+     std::nullopt},
+}};
+
+constexpr const ControlLayout& control(ControlId id) {
+    for (const ControlLayout& layout : kControls) {
+        if (layout.id == id) {
+            return layout;
+        }
+    }
+    return kControls[0];
+}
+
+inline constexpr int kFrameWidth = 573;
+inline constexpr int kFrameHeight = 515;
+inline constexpr int kClientWidth = 567;
+inline constexpr int kClientHeight = 483;
+
+struct ColumnLayout {
+    const char* title;
+    int width;
+    bool centred;
+    int headerPicture;  // index into the six header pictures; -1: none
+};
+
+inline constexpr std::array<ColumnLayout, 6> kColumns = {{
+    {texts::kColumnTitles[0], 67, false, -1},
+    {texts::kColumnTitles[1], 150, false, 1},
+    {texts::kColumnTitles[2], 85, true, 2},
+    {texts::kColumnTitles[3], 85, true, 3},
+    {texts::kColumnTitles[4], 85, true, 4},
+    {texts::kColumnTitles[5], 85, true, 5},
+}};
+inline constexpr int kLoadedNumberColumnWidth = 50;
+
+inline constexpr Rgb kListText{66, 33, 0};
+inline constexpr Rgb kListBackground{192, 192, 192};
+// A key another program holds: its words in the key-help labels.
+inline constexpr Rgb kRefusedKeyColour{150, 150, 150};
+
+// The skin: it changes only how buttons, edit boxes and group boxes look.
+inline constexpr Rgb kButtonBorder{0, 60, 115};
+inline constexpr Rgb kEditBorder{123, 158, 189};
+inline constexpr Rgb kGroupFrame{191, 184, 191};
+
+// The header pictures 1 to 5: a flag on a pole, one cloth colour per column.
+inline constexpr int kHeaderPictureWidth = 16;
+inline constexpr int kHeaderPictureHeight = 15;
+struct Point {
+    int x;
+    int y;
+};
+inline constexpr Rgb kFlagPole{90, 60, 30};
+inline constexpr Point kFlagPoleTop{3, 1};
+inline constexpr Point kFlagPoleBottom{3, 14};
+inline constexpr std::array<Point, 5> kFlagCloth = {{{4, 1}, {14, 3}, {12, 5}, {14, 8}, {4, 8}}};
+inline constexpr std::array<Rgb, 5> kFlagColours = {
+    {{60, 120, 220}, {230, 40, 40}, {240, 170, 20}, {40, 170, 60}, {150, 150, 150}}};
+
+}  // namespace bestitem::layout

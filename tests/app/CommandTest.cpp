@@ -1,0 +1,128 @@
+// The commands of the list's menu and the window's keys: what each is called,
+// which key runs it, and when it can run.
+#include <gtest/gtest.h>
+
+#include "tests/app/ProgramFixture.h"
+
+namespace bestitem::testing {
+namespace {
+
+using CommandTest = ProgramTest;
+
+// The menu as one line: "label\tkeys" for each entry, "-" for a separator,
+// "(off)" after an entry that cannot run now.
+std::vector<std::string> menuLines(const Program& program) {
+    std::vector<std::string> lines;
+    for (const MenuEntry& entry : program.listMenu()) {
+        if (entry.isSeparator()) {
+            lines.push_back("-");
+            continue;
+        }
+        std::string line = entry.label;
+        if (!entry.shortcutText.empty()) {
+            line += "\t" + entry.shortcutText;
+        }
+        lines.push_back(line + (entry.enabled ? "" : " (off)"));
+    }
+    return lines;
+}
+
+TEST_F(CommandTest, TheListMenuFollowsTheProgramsState) {
+    using Lines = std::vector<std::string>;
+    const Lines empty = {"导入极品文件标记(&I)…\tCtrl+I",
+                         "-",
+                         "撤销(&U)\tCtrl+Z (off)",
+                         "重做(&R)\tCtrl+Y (off)",
+                         "-",
+                         "查找物品(&F)…\tCtrl+F",
+                         "-",
+                         "极品（F&1） (off)",
+                         "贵重（F&2） (off)",
+                         "拾取（F&3） (off)",
+                         "显示（F&4） (off)",
+                         "不显示（F&9） (off)",
+                         "-",
+                         "全部极品（F&5） (off)",
+                         "全部贵重（F&6） (off)",
+                         "全部拾取（F&7） (off)",
+                         "全部显示（F&8） (off)"};
+    EXPECT_EQ(menuLines(program), empty);
+
+    load("1;A;x\r\n2;B;y");
+    Lines loaded = empty;
+    for (std::size_t line = 7; line < loaded.size(); ++line) {
+        if (loaded[line] != "-") {
+            loaded[line].resize(loaded[line].size() - 6);  // no " (off)"
+        }
+    }
+    EXPECT_EQ(menuLines(program), loaded);
+
+    pressKey(4);
+    Lines afterKey = loaded;
+    afterKey[2] = "撤销 F5 全部极品(&U)\tCtrl+Z";
+    EXPECT_EQ(menuLines(program), afterKey);
+    program.run(CommandId::Undo);
+    Lines afterUndo = loaded;
+    afterUndo[3] = "重做 F5 全部极品(&R)\tCtrl+Y";
+    EXPECT_EQ(menuLines(program), afterUndo);
+
+    // During a long load only finding and marking stay on: the menu can show
+    // while the busy cursor does.
+    clockStep = 1;
+    bool checked = false;
+    window.whileBusy = [&](const BusyReport&) {
+        const Lines busy = menuLines(program);
+        EXPECT_EQ(busy[0], "导入极品文件标记(&I)…\tCtrl+I (off)");
+        EXPECT_EQ(busy[3], "重做 F5 全部极品(&R)\tCtrl+Y (off)");
+        EXPECT_EQ(busy[5], "查找物品(&F)…\tCtrl+F");
+        EXPECT_EQ(busy[7], "极品（F&1）");
+        checked = true;
+        return true;
+    };
+    load("3;C;z");
+    EXPECT_TRUE(checked);
+}
+
+TEST_F(CommandTest, MarkingThroughTheMenuWorksWhenAnotherProgramHoldsTheKey) {
+    keys.refusedVirtualKeys = {0x71};  // F2
+    load("1;A;x\r\n2;B;y\r\n3;C;z");
+    select({1});
+    program.run(markCommand(1));  // 贵重（F2） from the menu
+    EXPECT_EQ(allMarks(), "0000 0111 0000");
+    program.run(markCommand(7));  // 全部显示（F8）: its key is bound, the menu acts too
+    EXPECT_EQ(allMarks(), "0001 0001 0001");
+    program.runShortcut(markCommand(7));  // but F8 pressed in the window is the binding's
+    program.run(CommandId::Undo);
+    EXPECT_EQ(allMarks(), "0000 0111 0000");
+}
+
+TEST_F(CommandTest, TheWindowsKeysRunTheirCommands) {
+    struct Case {
+        KeyChord keys;
+        CommandId command;
+    };
+    const Case cases[] = {
+        {{kVirtualEscape}, CommandId::Close},
+        {{'I', true}, CommandId::Import},
+        {{'Z', true}, CommandId::Undo},
+        {{'Y', true}, CommandId::Redo},
+        {{'Z', true, true}, CommandId::Redo},
+        {{'F', true}, CommandId::Find},
+        {{0x70}, markCommand(0)},
+        {{0x78}, markCommand(8)},
+    };
+    const std::vector<Shortcut> shortcuts = Program::shortcuts();
+    for (const Case& c : cases) {
+        const auto found = std::find_if(shortcuts.begin(), shortcuts.end(),
+                                        [&](const Shortcut& s) { return s.keys == c.keys; });
+        ASSERT_NE(found, shortcuts.end()) << c.keys.virtualKey;
+        EXPECT_EQ(found->command, c.command) << c.keys.virtualKey;
+    }
+    program.runShortcut(CommandId::Find);
+    EXPECT_EQ(window.findWindowsShown, 1);
+    program.runShortcut(CommandId::Close);
+    EXPECT_TRUE(window.closed);
+}
+
+}  // namespace
+}  // namespace bestitem::testing

@@ -1,0 +1,241 @@
+// The Windows front end in-process, under Wine: the real window, sent the
+// messages a user causes (clicks, hot keys, dropped files, keys), its dialogs
+// answered by script; checked by what the list, the labels and the files show.
+#include <windows.h>
+// After windows.h, which they need.
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "formats/win32/WideText.h"
+#include "tests/ScriptedDialogs.h"
+#include "tests/TempDir.h"
+#include "win32/MainWindow.h"
+
+namespace bestitem::testing {
+namespace {
+
+void pump() {
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    WindowTest()
+        : window(::GetModuleHandleW(nullptr), dialogs,
+                 ProgramClock{[] {
+                                  return LocalDate{2019, 11, 22};
+                              },
+                              {}}) {
+        window.show(SW_SHOWNORMAL);
+        pump();
+    }
+
+    HWND control(layout::ControlId id) { return window.control(id); }
+    void click(layout::ControlId id) {
+        ::SendMessageW(control(id), BM_CLICK, 0, 0);
+        pump();
+    }
+    void load(const std::string& bytes) {
+        const std::string path = dir.file("export" + std::to_string(++files) + ".txt");
+        writeBytes(path, bytes);
+        dialogs.exportPaths.push_back(path);
+        click(layout::ControlId::LoadButton);
+    }
+    void select(std::initializer_list<int> rows) {
+        HWND list = window.list().handle();
+        ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+        for (int row : rows) {
+            ListView_SetItemState(list, row, LVIS_SELECTED, LVIS_SELECTED);
+        }
+    }
+    // A hot key as Windows delivers it to the window.
+    void hotKey(int key) {
+        const HotKeyId id = window.program().state().keys.ids[static_cast<std::size_t>(key)];
+        ::SendMessageW(window.handle(), WM_HOTKEY, static_cast<WPARAM>(id),
+                       MAKELPARAM(0, VK_F1 + key));
+        pump();
+    }
+    // A key press as the message loop gives it to the window.
+    bool press(HWND target, int virtualKey, bool control = false) {
+        BYTE keys[256] = {};
+        ::GetKeyboardState(keys);
+        keys[VK_CONTROL] = control ? 0x80 : 0;
+        ::SetKeyboardState(keys);
+        MSG message{};
+        message.hwnd = target;
+        message.message = WM_KEYDOWN;
+        message.wParam = static_cast<WPARAM>(virtualKey);
+        const bool taken = window.takeKey(message);
+        keys[VK_CONTROL] = 0;
+        ::SetKeyboardState(keys);
+        pump();
+        return taken;
+    }
+    std::wstring cellText(int row, int column) {
+        wchar_t text[64] = {};
+        ListView_GetItemText(window.list().handle(), row, column, text, 64);
+        return text;
+    }
+    std::wstring windowText(HWND handle) {
+        wchar_t text[512] = {};
+        ::GetWindowTextW(handle, text, 512);
+        return text;
+    }
+
+    TempDir dir;
+    int files = 0;
+    ScriptedDialogs dialogs;
+    win32::MainWindow window;
+};
+
+TEST_F(WindowTest, ClicksHotKeysAndTheSaveDialogWriteTheFile) {
+    load("1;\xB3\xA4\xBD\xA3;x\r\n2;Shield;y\r\n3;Helm;z");
+    EXPECT_EQ(ListView_GetItemCount(window.list().handle()), 3);
+    EXPECT_EQ(cellText(0, 1), L"长剑");
+    EXPECT_EQ(ListView_GetColumnWidth(window.list().handle(), 0), 50);
+    EXPECT_NE(windowText(window.handle()).find(L"共 3 个物品"), std::wstring::npos);
+
+    select({0, 2});
+    hotKey(1);  // F2
+    EXPECT_EQ(cellText(0, 3), L"√");
+    EXPECT_EQ(cellText(1, 3), L"");
+    EXPECT_NE(windowText(window.handle()).find(L"（未保存）"), std::wstring::npos);
+
+    dialogs.savePaths.push_back(dir.file("bestitem.ini"));
+    click(layout::ControlId::SaveButton);
+    EXPECT_EQ(readBytes(dir.file("bestitem.ini")),
+              "Version=20191122\r\n\xB3\xA4\xBD\xA3=0,1,1,1\r\nShield=0,0,0,0\r\nHelm=0,1,1,1");
+    ASSERT_EQ(dialogs.notices.size(), 1u);
+    EXPECT_EQ(dialogs.notices[0].title, "保存成功：");
+}
+
+// How many pixels of a key-help label, drawn as the window draws it, are grey
+// and how many are in the label's colour.
+struct LabelColours {
+    int grey = 0;
+    int own = 0;
+};
+LabelColours drawnColours(win32::MainWindow& window, layout::ControlId id) {
+    const layout::ControlLayout& place = layout::control(id);
+    HDC screen = ::GetDC(nullptr);
+    HDC canvas = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, place.place.width, place.place.height);
+    HGDIOBJ old = ::SelectObject(canvas, bitmap);
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_STATIC;
+    item.hwndItem = window.control(id);
+    item.hDC = canvas;
+    item.rcItem = RECT{0, 0, place.place.width, place.place.height};
+    ::SendMessageW(window.handle(), WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&item));
+    LabelColours colours;
+    const COLORREF grey = RGB(layout::kRefusedKeyColour.red, layout::kRefusedKeyColour.green,
+                              layout::kRefusedKeyColour.blue);
+    const COLORREF own = RGB(place.colour->red, place.colour->green, place.colour->blue);
+    for (int y = 0; y < place.place.height; ++y) {
+        for (int x = 0; x < place.place.width; ++x) {
+            const COLORREF pixel = ::GetPixel(canvas, x, y);
+            colours.grey += pixel == grey ? 1 : 0;
+            colours.own += pixel == own ? 1 : 0;
+        }
+    }
+    ::SelectObject(canvas, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(canvas);
+    ::ReleaseDC(nullptr, screen);
+    return colours;
+}
+
+TEST_F(WindowTest, AKeyAnotherProgramHoldsIsGreyedAndMarksThroughTheMenu) {
+    HWND holder = ::CreateWindowExW(0, L"STATIC", L"holder", 0, 0, 0, 10, 10, nullptr, nullptr,
+                                    ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(::RegisterHotKey(holder, 1, 0, VK_F5));
+    load("1;A;x\r\n2;B;y");
+    EXPECT_EQ(window.program().keyStatus(4), KeyStatus::Refused);
+    const LabelColours all = drawnColours(window, layout::ControlId::AllKeysHelp);
+    EXPECT_GT(all.grey, 10);  // F5's words
+    EXPECT_GT(all.own, 10);   // F6's and the others'
+    EXPECT_EQ(drawnColours(window, layout::ControlId::SelectedKeysHelp).grey, 0);
+
+    // The menu offers F5's level; what it runs is the entry's command.
+    HMENU menu = window.makeListMenu();
+    const UINT premiumAll = static_cast<UINT>(markCommand(4)) + 1;
+    wchar_t label[64] = {};
+    ::GetMenuStringW(menu, premiumAll, label, 64, MF_BYCOMMAND);
+    EXPECT_EQ(std::wstring(label), L"全部极品（F&5）");
+    EXPECT_EQ(::GetMenuState(menu, premiumAll, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    ::DestroyMenu(menu);
+    window.program().run(markCommand(4));
+    EXPECT_EQ(cellText(1, 2), L"√");
+
+    // F5 pressed in the window acts too: the hot key does not reach it.
+    press(window.list().handle(), 'Z', true);  // Ctrl+Z
+    EXPECT_EQ(cellText(1, 2), L"");
+    press(window.list().handle(), VK_F5);
+    EXPECT_EQ(cellText(1, 2), L"√");
+    ::UnregisterHotKey(holder, 1);
+    ::DestroyWindow(holder);
+}
+
+// An HDROP as the shell makes it for a drop of these files.
+HGLOBAL droppedFiles(const std::vector<std::string>& paths) {
+    std::wstring list;
+    for (const std::string& path : paths) {
+        list += widen(path);
+        list.push_back(L'\0');
+    }
+    list.push_back(L'\0');
+    const std::size_t bytes = sizeof(DROPFILES) + list.size() * sizeof(wchar_t);
+    HGLOBAL block = ::GlobalAlloc(GHND, bytes);
+    auto* drop = static_cast<DROPFILES*>(::GlobalLock(block));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(),
+                list.size() * sizeof(wchar_t));
+    ::GlobalUnlock(block);
+    return block;
+}
+
+TEST_F(WindowTest, ADroppedBestItemFileImportsItsMarks) {
+    load("1;Sword;x\r\n2;Shield;y");
+    const std::string marks = dir.file("marks.ini");
+    writeBytes(marks, "Version=20191122\r\nShield=0,0,1,1\r\nBoots=1,1,1,1");
+    ::SendMessageW(window.handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(droppedFiles({marks})),
+                   0);
+    pump();
+    EXPECT_EQ(cellText(1, 4), L"√");
+    EXPECT_EQ(cellText(1, 3), L"");
+    ASSERT_EQ(dialogs.notices.size(), 1u);
+    EXPECT_EQ(dialogs.notices[0].title, "导入完成：");
+    EXPECT_NE(dialogs.notices[0].text.find("Boots"), std::string::npos);
+}
+
+TEST_F(WindowTest, TheFindWindowFindsAndTheWindowsKeysActInIt) {
+    load("1;Sword;x\r\n2;Shield;y\r\n3;Longsword;z");
+    EXPECT_TRUE(press(window.list().handle(), 'F', true));  // Ctrl+F
+    win32::FindItemsWindow* find = window.findWindow();
+    ASSERT_NE(find, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(find->handle()));
+    HWND field = ::GetWindow(find->handle(), GW_CHILD);
+    field = ::GetWindow(field, GW_HWNDNEXT);  // after the label
+    ::SetWindowTextW(field, L"sword");
+    find->selectAll();
+    EXPECT_EQ(find->statusText(), L"找到 2 个物品");
+    EXPECT_EQ(ListView_GetSelectedCount(window.list().handle()), 2u);
+    hotKey(0);
+    EXPECT_EQ(cellText(2, 2), L"√");
+    EXPECT_TRUE(press(field, 'Z', true));  // Ctrl+Z while the find window has the focus
+    EXPECT_EQ(cellText(2, 2), L"");
+    EXPECT_FALSE(press(field, VK_ESCAPE));  // Esc there is the find window's own
+    EXPECT_TRUE(::IsWindow(window.handle()));
+}
+
+}  // namespace
+}  // namespace bestitem::testing
