@@ -2,6 +2,7 @@
 // the program tells it.
 #include <QApplication>
 #include <QDialog>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -113,6 +114,26 @@ TEST_F(AdapterTest, HeldKeysAreGreyedWithATip) {
     window.program().retryRefusedKeys();
     EXPECT_EQ(allKeys->text(),
               QString::fromUtf8("  F5：全部极品    F6：全部贵重    F7：全部拾取    F8：全部显示"));
+}
+
+TEST_F(AdapterTest, TheListMenuMarksWithAKeyAnotherProgramHolds) {
+    keys->refusedVirtualKeys = {0x71};  // F2
+    load("1;A;x\r\n2;B;y");
+    selectRows({1});
+    const std::unique_ptr<QMenu> menu = window.makeListMenu();
+    QAction* valuable = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == QString::fromUtf8("贵重（F&2）")) {
+            valuable = action;
+        }
+    }
+    ASSERT_NE(valuable, nullptr);
+    EXPECT_TRUE(valuable->isEnabled());
+    EXPECT_EQ(menu->actions().constFirst()->text(),
+              QString::fromUtf8("导入极品文件标记(&I)…\tCtrl+I"));
+    valuable->trigger();
+    EXPECT_EQ(marks(0), "0000");
+    EXPECT_EQ(marks(1), "0111");
 }
 
 #ifdef BESTITEM_HAVE_X11
