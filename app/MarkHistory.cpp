@@ -1,32 +1,44 @@
 #include "app/MarkHistory.h"
 
 #include <algorithm>
+#include <new>
 
 namespace bestitem {
 
 MarkSnapshot MarkSnapshot::take(const ItemTable& table, RowSpan rows) {
+    return take(table, rows, {}, 0);
+}
+
+MarkSnapshot MarkSnapshot::take(const ItemTable& table, RowSpan rows,
+                                std::span<const std::uint8_t> replacement, std::uint8_t keep) {
     MarkSnapshot snapshot;
     rows.end = std::min(rows.end, table.rowCount());
     if (rows.first >= rows.end) {
         return snapshot;
     }
+    const auto replaced = [&](std::size_t row) {
+        return row < replacement.size() && replacement[row] != keep;
+    };
+    const auto bitsAt = [&](std::size_t row) {
+        return replaced(row) ? replacement[row] : table.markBits(row);
+    };
     snapshot.first_ = rows.first;
     snapshot.count_ = rows.end - rows.first;
-    snapshot.pattern_ = table.markBits(rows.first);
+    snapshot.pattern_ = bitsAt(rows.first);
     std::size_t row = rows.first;
-    while (row < rows.end && table.markBits(row) == snapshot.pattern_) {
+    while (row < rows.end && bitsAt(row) == snapshot.pattern_) {
         ++row;
     }
     if (row < rows.end) {
         snapshot.uniform_ = false;
         snapshot.nibbles_.assign((snapshot.count_ + 1) / 2, 0);
         for (std::size_t index = 0; index < snapshot.count_; ++index) {
-            const std::uint8_t bits = table.markBits(rows.first + index);
+            const std::uint8_t bits = bitsAt(rows.first + index);
             snapshot.nibbles_[index / 2] |= static_cast<std::uint8_t>(bits << (index % 2 * 4));
         }
     }
     for (row = rows.first; row < rows.end; ++row) {
-        if (!table.hasCustomCells(row)) {
+        if (!table.hasCustomCells(row) || replaced(row)) {
             continue;
         }
         for (int column = kFirstMarkColumn; column < kItemColumnCount; ++column) {
@@ -85,7 +97,7 @@ bool MarkSnapshot::operator==(const MarkSnapshot& other) const {
     return false;  // one span agrees throughout, the other does not
 }
 
-void MarkHistory::record(std::string label, MarkSnapshot before, MarkSnapshot after) {
+void MarkHistory::record(std::string label, MarkSnapshot before, MarkSnapshot after) noexcept {
     if (before == after) {
         return;
     }
@@ -95,7 +107,18 @@ void MarkHistory::record(std::string label, MarkSnapshot before, MarkSnapshot af
     }
     const std::size_t bytes =
         sizeof(Step) + label.capacity() + before.memoryBytes() + after.memoryBytes();
-    steps_.push_back(Step{std::move(label), std::move(before), std::move(after), nextId_++, bytes});
+    try {
+        steps_.push_back(
+            Step{std::move(label), std::move(before), std::move(after), nextId_, bytes});
+    } catch (const std::bad_alloc&) {
+        // Undo could not step over the change: nothing before it may be undone.
+        steps_.clear();
+        applied_ = 0;
+        bytes_ = 0;
+        baseState_ = nextId_++;
+        return;
+    }
+    ++nextId_;
     bytes_ += bytes;
     ++applied_;
     while (steps_.size() > 1 && (steps_.size() > maxSteps_ || bytes_ > maxBytes_)) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ class MarkSnapshot {
 public:
     MarkSnapshot() = default;
     static MarkSnapshot take(const ItemTable& table, RowSpan rows);
+    // The span as it will be once these mark bits (indexed by row; `keep`: the
+    // row stays as it is) are written into it.
+    static MarkSnapshot take(const ItemTable& table, RowSpan rows,
+                             std::span<const std::uint8_t> replacement, std::uint8_t keep);
     // Rows whose four mark cells are all empty, as rows are when appended.
     static MarkSnapshot cleared(RowSpan rows);
     void restore(ItemTable& table) const;
@@ -45,7 +50,7 @@ private:
     std::size_t first_ = 0;
     std::size_t count_ = 0;
     bool uniform_ = true;
-    std::uint8_t pattern_ = 0;         // when uniform
+    std::uint8_t pattern_ = 0;           // when uniform
     std::vector<std::uint8_t> nibbles_;  // two rows a byte, otherwise
     std::vector<CustomCell> customs_;
 };
@@ -63,8 +68,9 @@ public:
         : maxSteps_(maxSteps), maxBytes_(maxBytes) {}
 
     // Records a change already made; the steps that could be redone are dropped.
-    // A change that changed nothing is no step.
-    void record(std::string label, MarkSnapshot before, MarkSnapshot after);
+    // A change that changed nothing is no step. Never throws: when memory runs
+    // out the whole history is let go, since a step is missing from it.
+    void record(std::string label, MarkSnapshot before, MarkSnapshot after) noexcept;
 
     // The rows whose marks went back or forth; nothing when there is no step.
     std::optional<RowSpan> undo(ItemTable& table);

@@ -50,7 +50,10 @@ void NameIndex::insert(std::size_t row, std::uint64_t hashed) {
         const std::uint32_t held = rowIn(slots_[slot], tag);
         if (held == kNone || (held != kOther && table_.name(held - 1) == name)) {
             if (held != kNone) {
-                nextSame_.emplace_back(static_cast<std::uint32_t>(row + 1), held);
+                if (next_.empty()) {
+                    next_.assign(table_.rowCount(), kNone);
+                }
+                next_[row] = held;
             }
             slots_[slot] = (tag << rowBits_ % 32) | static_cast<std::uint32_t>(row + 1);
             return;
@@ -83,13 +86,6 @@ void NameIndex::firstRows(std::span<const std::string_view> names,
             rows[start + i] = firstRowFrom(names[start + i], hashes[i]);
         }
     }
-}
-
-std::uint32_t NameIndex::nextRow(std::uint32_t row) const {
-    const auto found = std::lower_bound(nextSame_.begin(), nextSame_.end(), row,
-                                        [](const std::pair<std::uint32_t, std::uint32_t>& entry,
-                                           std::uint32_t wanted) { return entry.first > wanted; });
-    return found != nextSame_.end() && found->first == row ? found->second : kNone;
 }
 
 std::uint32_t NameIndex::firstRow(std::string_view name) const {

@@ -14,65 +14,76 @@ char folded(char byte) {
 }
 
 // The length of the character at `at`: two bytes from a high byte, unless the
-// name ends there.
+// text ends there.
 std::size_t characterLength(std::string_view text, std::size_t at) {
     return isHigh(text[at]) && at + 1 < text.size() ? 2 : 1;
 }
 
+constexpr std::size_t kStackWords = 16;  // a segment of up to 1,024 characters
+
 }  // namespace
 
-NameMatcher::NameMatcher(std::string_view gbkPattern) {
-    Segment segment;
-    for (std::size_t at = 0; at < gbkPattern.size();) {
-        const std::size_t length = characterLength(gbkPattern, at);
-        trailingStar_ = length == 1 && gbkPattern[at] == '*';
-        if (trailingStar_) {
-            wildcards_ = true;
-            leadingStar_ = leadingStar_ || at == 0;
-            segments_.push_back(std::move(segment));
-            segment.clear();
-        } else {
-            Character character{{folded(gbkPattern[at]), length == 2 ? gbkPattern[at + 1] : '\0'},
-                                static_cast<std::uint8_t>(length)};
-            if (length == 1 && gbkPattern[at] == '?') {
-                wildcards_ = true;
-                character.length = 0;
-            }
-            characters_.push_back(character);
-            segment.push_back(character);
+NameMatcher::Segment::Segment(std::vector<Character> characters)
+    : characters_(std::move(characters)) {
+    const std::size_t count = characters_.size();
+    words_ = (count + 63) / 64;
+    for (const Character& character : characters_) {
+        minimumBytes_ += character.length == 0 ? 1 : character.length;
+    }
+    // Row 0: the positions of "?", which every character matches.
+    masks_.assign(words_, 0);
+    for (std::size_t index = 0; index < count; ++index) {
+        if (characters_[index].length == 0) {
+            masks_[index / 64] |= std::uint64_t{1} << (index % 64);
         }
-        at += length;
     }
-    segments_.push_back(std::move(segment));
-    const bool letters = std::any_of(gbkPattern.begin(), gbkPattern.end(), [](char byte) {
-        return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
-    });
-    // Matching bytes are matching characters only when every character of the
-    // pattern is whole: not when it ends in a high byte without its partner.
-    const bool wholeCharacters = characters_.empty() || characters_.back().length != 1 ||
-                                 !isHigh(characters_.back().bytes[0]);
-    if (!wildcards_ && !letters && wholeCharacters) {
-        literal_ = gbkPattern;
-    }
-    if (wildcards_) {
-        characters_.push_back(Character{{'*', 0}, 1});  // a pattern of stars is not empty
+    singleByteRow_.assign(256, 0);
+    auto rowFor = [this](std::uint16_t& row) {
+        if (row == 0) {
+            row = static_cast<std::uint16_t>(masks_.size() / words_);
+            masks_.insert(masks_.end(), masks_.begin(), masks_.begin() + static_cast<long>(words_));
+        }
+        return row;
+    };
+    for (std::size_t index = 0; index < count; ++index) {
+        const Character& character = characters_[index];
+        std::uint16_t row = 0;
+        if (character.length == 1) {
+            const auto byte = static_cast<unsigned char>(character.bytes[0]);
+            row = rowFor(singleByteRow_[byte]);
+            if (byte >= 'a' && byte <= 'z') {
+                singleByteRow_[byte - 'a' + 'A'] = row;  // either case
+            }
+        } else if (character.length == 2) {
+            if (pairRow_.empty()) {
+                pairRow_.assign(65536, 0);
+            }
+            const auto key =
+                static_cast<std::uint16_t>(static_cast<unsigned char>(character.bytes[0]) << 8 |
+                                           static_cast<unsigned char>(character.bytes[1]));
+            row = rowFor(pairRow_[key]);
+        } else {
+            continue;
+        }
+        masks_[row * words_ + index / 64] |= std::uint64_t{1} << (index % 64);
     }
 }
 
-bool NameMatcher::matches(std::string_view gbkName) const {
-    if (characters_.empty()) {
-        return false;
+const std::uint64_t* NameMatcher::Segment::maskOf(std::string_view name, std::size_t at,
+                                                  std::size_t length) const {
+    std::uint16_t row = 0;
+    if (length == 1) {
+        row = singleByteRow_[static_cast<unsigned char>(name[at])];
+    } else if (!pairRow_.empty()) {
+        row = pairRow_[static_cast<std::uint16_t>(static_cast<unsigned char>(name[at]) << 8 |
+                                                  static_cast<unsigned char>(name[at + 1]))];
     }
-    return wildcards_ ? matchesWildcards(gbkName) : containsAnywhere(gbkName);
+    return &masks_[row * words_];
 }
 
-namespace {
-
-// Whether `segment` matches the characters of `name` from `at`; on a match,
-// `end` is the byte behind the last matched character.
-template <class Segment>
-bool matchesAt(const Segment& segment, std::string_view name, std::size_t at, std::size_t& end) {
-    for (const auto& character : segment) {
+bool NameMatcher::Segment::matchesAt(std::string_view name, std::size_t at,
+                                     std::size_t& end) const {
+    for (const Character& character : characters_) {
         if (at >= name.size()) {
             return false;
         }
@@ -93,59 +104,144 @@ bool matchesAt(const Segment& segment, std::string_view name, std::size_t at, st
     return true;
 }
 
-}  // namespace
-
-bool NameMatcher::containsAnywhere(std::string_view name) const {
-    std::size_t end = 0;
-    for (std::size_t at = 0; at < name.size(); at += characterLength(name, at)) {
-        if (matchesAt(characters_, name, at, end)) {
-            return true;
+// Reads the characters from `at`, keeping which prefixes of the segment end at
+// each; `stop` sees whether the whole segment does and where the character
+// ends, and says when to stop. Returns where it stopped, or npos at the end.
+template <class Stop>
+std::size_t NameMatcher::Segment::scan(std::string_view name, std::size_t at, Stop stop) const {
+    std::uint64_t stack[kStackWords];
+    std::vector<std::uint64_t> heap;
+    std::uint64_t* state = stack;
+    if (words_ > kStackWords) {
+        heap.assign(words_, 0);
+        state = heap.data();
+    }
+    std::fill_n(state, words_, 0);
+    const std::size_t lastWord = words_ - 1;
+    const std::uint64_t lastBit = std::uint64_t{1} << ((characters_.size() - 1) % 64);
+    while (at < name.size()) {
+        const std::size_t length = characterLength(name, at);
+        const std::uint64_t* mask = maskOf(name, at, length);
+        for (std::size_t word = lastWord; word > 0; --word) {
+            state[word] = ((state[word] << 1) | (state[word - 1] >> 63)) & mask[word];
+        }
+        state[0] = ((state[0] << 1) | 1) & mask[0];
+        at += length;
+        if (stop((state[lastWord] & lastBit) != 0, at)) {
+            return at;
         }
     }
-    return false;
+    return std::string_view::npos;
+}
+
+std::size_t NameMatcher::Segment::findFrom(std::string_view name, std::size_t at) const {
+    return scan(name, at, [](bool matched, std::size_t) { return matched; });
+}
+
+bool NameMatcher::Segment::endsName(std::string_view name, std::size_t at) const {
+    const std::size_t end = name.size();
+    return scan(name, at, [end](bool matched, std::size_t after) {
+               return matched && after == end;
+           }) != std::string_view::npos;
+}
+
+std::string NameMatcher::collapseStars(std::string_view gbkPattern) {
+    std::string collapsed;
+    bool afterStar = false;
+    for (std::size_t at = 0; at < gbkPattern.size();) {
+        const std::size_t length = characterLength(gbkPattern, at);
+        const bool star = length == 1 && gbkPattern[at] == '*';
+        if (!(star && afterStar)) {
+            collapsed.append(gbkPattern.substr(at, length));
+        }
+        afterStar = star;
+        at += length;
+    }
+    return collapsed;
+}
+
+NameMatcher::NameMatcher(std::string_view gbkPattern, Mode mode) {
+    std::vector<std::vector<Segment::Character>> pieces(1);
+    bool stars = false;
+    bool questionMarks = false;
+    // Matching bytes are matching characters only when every character of the
+    // pattern is whole: not when it ends in a high byte without its partner.
+    bool loneHighByteAtEnd = false;
+    for (std::size_t at = 0; at < gbkPattern.size();) {
+        const std::size_t length = characterLength(gbkPattern, at);
+        const char byte = gbkPattern[at];
+        empty_ = false;
+        loneHighByteAtEnd = length == 1 && isHigh(byte);
+        if (length == 1 && byte == '*') {
+            stars = true;
+            leadingStar_ = leadingStar_ || at == 0;
+            if (!pieces.back().empty()) {
+                pieces.emplace_back();  // a run of stars is one
+            }
+        } else {
+            Segment::Character character{{folded(byte), length == 2 ? gbkPattern[at + 1] : '\0'},
+                                         static_cast<std::uint8_t>(length)};
+            if (length == 1 && byte == '?') {
+                questionMarks = true;
+                character.length = 0;
+            }
+            pieces.back().push_back(character);
+        }
+        at += length;
+    }
+    trailingStar_ = stars && pieces.back().empty();
+    if (mode == Mode::Contains && !stars && !questionMarks) {
+        leadingStar_ = true;  // anywhere in the name
+        trailingStar_ = true;
+    }
+    for (std::vector<Segment::Character>& piece : pieces) {
+        if (!piece.empty()) {
+            segments_.emplace_back(std::move(piece));
+            minimumBytes_ += segments_.back().minimumBytes();
+        }
+    }
+    const bool letters = std::any_of(gbkPattern.begin(), gbkPattern.end(), [](char byte) {
+        return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+    });
+    if (mode == Mode::Contains && !stars && !questionMarks && !letters && !loneHighByteAtEnd) {
+        literal_ = gbkPattern;
+    }
+}
+
+bool NameMatcher::matches(std::string_view gbkName) const {
+    if (empty_ || gbkName.size() < minimumBytes_) {
+        return false;
+    }
+    return matchesWhole(gbkName);
 }
 
 // The segments between the stars, each at its leftmost place after the one
 // before: a star can take any characters, so the leftmost place never loses a
 // match, and no place is tried twice.
-bool NameMatcher::matchesWildcards(std::string_view name) const {
+bool NameMatcher::matchesWhole(std::string_view name) const {
+    const std::size_t count = segments_.size();
+    if (count == 0) {
+        return true;  // stars only
+    }
     std::size_t at = 0;
-    std::size_t end = 0;
-    const std::size_t last = segments_.size() - 1;
-    for (std::size_t index = 0; index <= last; ++index) {
-        const Segment& segment = segments_[index];
-        const bool anchoredStart = index == 0 && !leadingStar_;
-        const bool anchoredEnd = index == last && !trailingStar_;
-        if (anchoredStart) {
-            if (!matchesAt(segment, name, at, end)) {
-                return false;
-            }
-            at = end;
-            if (anchoredEnd) {
-                return at == name.size();
-            }
-            continue;
-        }
-        if (anchoredEnd) {
-            // The last segment sits at the end: the first place from `at` whose
-            // match ends exactly there.
-            for (std::size_t from = at; from <= name.size();
-                 from += from < name.size() ? characterLength(name, from) : 1) {
-                if (matchesAt(segment, name, from, end) && end == name.size()) {
-                    return true;
-                }
-            }
+    std::size_t index = 0;
+    if (!leadingStar_) {
+        std::size_t end = 0;
+        if (!segments_[0].matchesAt(name, 0, end)) {
             return false;
         }
-        bool found = segment.empty();
-        for (std::size_t from = at; !found && from < name.size();
-             from += characterLength(name, from)) {
-            if (matchesAt(segment, name, from, end)) {
-                found = true;
-                at = end;
-            }
+        at = end;
+        index = 1;
+        if (count == 1 && !trailingStar_) {
+            return at == name.size();
         }
-        if (!found) {
+    }
+    for (; index < count; ++index) {
+        if (index == count - 1 && !trailingStar_) {
+            return segments_[index].endsName(name, at);
+        }
+        at = segments_[index].findFrom(name, at);
+        if (at == std::string_view::npos) {
             return false;
         }
     }

@@ -9,38 +9,77 @@ namespace bestitem {
 
 // Whether an item's name matches what the user searches for. Both are GBK
 // bytes, taken as characters the way the code page has them: one byte below
-// 0x80, or two bytes from a byte of 0x80 or above. Without wildcards the
-// pattern is looked for anywhere in the name; with "*" (any characters) or "?"
-// (one character) the pattern must match the whole name. Latin letters match
-// without regard to case. An empty pattern matches nothing. Time per name is
-// linear in the name's length for a given pattern: no backtracking.
+// 0x80, or two bytes from a byte of 0x80 or above. "*" stands for any
+// characters and "?" for one; a run of "*" is one. Latin letters match without
+// regard to case. An empty pattern matches nothing.
+//
+// Without wildcards the pattern is looked for anywhere in the name (Contains);
+// with them, or in Whole mode, the pattern must match the whole name. Time per
+// name is linear in the name's length times the longest piece between stars in
+// 64-character words, whatever the pattern: no backtracking.
 class NameMatcher {
 public:
-    explicit NameMatcher(std::string_view gbkPattern);
+    enum class Mode { Contains, Whole };
+
+    explicit NameMatcher(std::string_view gbkPattern, Mode mode = Mode::Contains);
+
+    // The pattern with every run of "*" made one; it matches what the pattern does.
+    static std::string collapseStars(std::string_view gbkPattern);
 
     bool matches(std::string_view gbkName) const;
-    bool isEmpty() const { return characters_.empty(); }
-    // The pattern's bytes when they are to be found exactly as they stand: no
-    // wildcards, no Latin letters (which match either case) and no high byte
-    // without its partner at the end; empty otherwise.
+    bool isEmpty() const { return empty_; }
+    // The pattern's bytes when they are to be found exactly as they stand
+    // anywhere in a name: Contains, no wildcards, no Latin letters (which match
+    // either case) and no high byte without its partner at the end; empty otherwise.
     std::string_view literalBytes() const { return literal_; }
 
 private:
-    struct Character {
-        char bytes[2];
-        std::uint8_t length;  // 0: "?"
+    // The characters between two stars, searched by a bit for each character:
+    // bit i of the state is set when the segment's first i + 1 characters end
+    // at the character just read.
+    class Segment {
+    public:
+        struct Character {
+            char bytes[2];
+            std::uint8_t length;  // 0: "?"
+        };
+        explicit Segment(std::vector<Character> characters);
+
+        bool empty() const { return characters_.empty(); }
+        // The fewest bytes a name needs for the segment.
+        std::size_t minimumBytes() const { return minimumBytes_; }
+        // Whether the segment matches the characters of `name` from `at`; on a
+        // match, `end` is the byte behind the last one.
+        bool matchesAt(std::string_view name, std::size_t at, std::size_t& end) const;
+        // The end of the first match that starts at or after `at`; npos when none.
+        std::size_t findFrom(std::string_view name, std::size_t at) const;
+        // Whether a match starting at or after `at` ends at the name's end.
+        bool endsName(std::string_view name, std::size_t at) const;
+
+    private:
+        template <class Stop>
+        std::size_t scan(std::string_view name, std::size_t at, Stop stop) const;
+        const std::uint64_t* maskOf(std::string_view name, std::size_t at,
+                                    std::size_t length) const;
+
+        std::vector<Character> characters_;
+        std::size_t minimumBytes_ = 0;
+        std::size_t words_ = 0;
+        // Masks by character: row 0 for characters the segment does not hold
+        // ("?" only), then one row per distinct character.
+        std::vector<std::uint64_t> masks_;
+        std::vector<std::uint16_t> singleByteRow_;  // 256 entries
+        std::vector<std::uint16_t> pairRow_;        // 65536 entries, when pairs are in it
     };
-    using Segment = std::vector<Character>;
 
-    bool containsAnywhere(std::string_view name) const;
-    bool matchesWildcards(std::string_view name) const;
+    bool matchesWhole(std::string_view name) const;
 
-    std::vector<Character> characters_;  // without wildcards
-    std::vector<Segment> segments_;      // between the "*", with wildcards
+    std::vector<Segment> segments_;  // between the stars
     std::string literal_;
-    bool wildcards_ = false;
+    bool empty_ = true;
     bool leadingStar_ = false;
     bool trailingStar_ = false;
+    std::size_t minimumBytes_ = 0;
 };
 
 }  // namespace bestitem

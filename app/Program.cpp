@@ -9,6 +9,7 @@
 #include "app/MarksImport.h"
 #include "app/NameMatcher.h"
 #include "app/NameSearch.h"
+#include "formats/BestItemReader.h"
 #include "formats/BestItemWriter.h"
 #include "formats/CodePage.h"
 #include "formats/DirectoryEntry.h"
@@ -39,12 +40,50 @@ bool fitsInMemory(Work&& work) {
     }
 }
 
+// Rows whose names hold a CR or an LF: the game client reads their lines as two.
+std::size_t namesWithLineBreaks(const ItemTable& table) {
+    std::size_t count = 0;
+    for (std::size_t row = 0; row < table.rowCount(); ++row) {
+        const std::string_view name = table.name(row);
+        count += name.find_first_of("\r\n") != std::string_view::npos ? 1 : 0;
+    }
+    return count;
+}
+
+// Whether some line of a best-item text has the file's form; a file of lines
+// ended by CR alone has none, though its text may end in "=0,0,0,1".
+bool hasRecognisableLine(TextView text) {
+    BestItemLines lines(text);
+    if (lines.hasOnlyCarriageReturns()) {
+        return false;
+    }
+    for (BestItemLine line; lines.next(line);) {
+        if (line.kind != BestItemLineKind::Unreadable) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A dropped file is a best-item file when it starts with "Version=".
+bool looksLikeBestItemFile(const std::string& path) {
+    char head[16] = {};
+    std::int64_t got = 0;
+    ReadOnlyFile file(path);
+    if (file.isOpen()) {
+        got = file.read(head, sizeof(head));
+    }
+    return got > 0 && startsLikeBestItemFile(TextView(head, static_cast<std::size_t>(got)));
+}
+
 }  // namespace
 
 // Marks the program busy for one load or save and paces its reports.
 class Program::BusyScope {
 public:
-    explicit BusyScope(Program& program) : program_(program), start_(program.now()) {
+    enum class Stop { Never, OnCancel };
+    BusyScope(Program& program, Stop stop)
+        : program_(program), start_(program.now()), cancellable_(stop == Stop::OnCancel) {
         program_.busy_ = true;
     }
     ~BusyScope() { end(); }
@@ -68,8 +107,8 @@ public:
                                  ? static_cast<int>(static_cast<double>(std::min(done, total)) *
                                                     1000.0 / static_cast<double>(total))
                                  : 1000;
-        return program_.view_.showBusy(
-            BusyReport{describe(done, total), permille, elapsed >= kProgressWindowAfter});
+        return program_.view_.showBusy(BusyReport{describe(done, total), permille,
+                                                  elapsed >= kProgressWindowAfter, cancellable_});
     }
 
     void end() {
@@ -85,6 +124,7 @@ private:
     double start_;
     double lastShown_ = 0;
     bool shown_ = false;
+    bool cancellable_;
 };
 
 Program::Program(ProgramView& view, ProgramDialogs& dialogs, KeyGrabber& keys, ProgramClock clock)
@@ -213,19 +253,40 @@ void Program::loadPath(const std::string& path) {
     if (busy_) {
         return;
     }
-    state_.chosenPath = path;
-    logEvent("load " + path);
-    view_.showPath(path);
-    if (!directoryEntryExists(path)) {
-        return;
+    FileOutcome outcome = loadFile(path, false);
+    if (outcome.notice) {
+        showNotice(*outcome.notice);
     }
-    BusyScope busy(*this);
-    ReadOutcome outcome = ReadOutcome::Read;
-    FileBytes file = FileBytes::readWhole(path, &outcome, [&busy](auto done, auto total) {
-        return busy.report(texts::readingProgressText, done, total);
-    });
-    if (outcome == ReadOutcome::Stopped) {
-        return;
+}
+
+Program::FileOutcome Program::loadFile(const std::string& path, bool fromDrop) {
+    using Kind = texts::DroppedFile::Kind;
+    FileOutcome outcome{{path}, std::nullopt};
+    // A chosen path shows at once; a dropped one only when it can be read.
+    auto showPath = [&] {
+        state_.chosenPath = path;
+        logEvent("load " + path);
+        view_.showPath(path);
+    };
+    if (!fromDrop) {
+        showPath();
+    }
+    if (!directoryEntryExists(path)) {
+        outcome.file.reason = texts::reasonText(ReadProblem{ReadFailure::NotFound, 0});
+        return outcome;
+    }
+    BusyScope busy(*this, BusyScope::Stop::OnCancel);
+    ReadOutcome read = ReadOutcome::Read;
+    ReadProblem problem;
+    FileBytes file = FileBytes::readWhole(
+        path, &read,
+        [&busy](auto done, auto total) {
+            return busy.report(texts::readingExportProgressText, done, total);
+        },
+        &problem);
+    if (read == ReadOutcome::Stopped) {
+        outcome.file.kind = Kind::Stopped;
+        return outcome;
     }
     const std::size_t first = table_.rowCount();
     std::size_t added = 0;
@@ -233,15 +294,37 @@ void Program::loadPath(const std::string& path) {
         added =
             appendExportRows(table_, TextView(file.bytes().data(), file.size()), kMaxRows - first);
     };
-    if (outcome == ReadOutcome::OutOfMemory || !fitsInMemory(append)) {
-        busy.end();
-        showNotice(texts::loadTooLargeNotice(path));
-        return;
+    if (read == ReadOutcome::OutOfMemory || !fitsInMemory(append)) {
+        outcome.file.reason = "内存不足";
+        outcome.notice = texts::loadTooLargeNotice(path);
+        return outcome;
     }
     file = FileBytes();
     busy.end();
-    if (added > 0) {
-        rowsAppended(first, added);
+    if (fromDrop && read == ReadOutcome::Read) {
+        showPath();
+    }
+    if (read != ReadOutcome::Read) {
+        outcome.file.reason = texts::reasonText(problem);
+        outcome.notice = problem.failure == ReadFailure::Folder
+                             ? texts::loadFolderNotice(path)
+                             : texts::loadUnreadableNotice(path, problem);
+    } else if (added == 0) {
+        outcome.file.kind = Kind::Loaded;
+        outcome.notice = texts::loadEmptyNotice(path);
+    } else {
+        outcome.file.kind = Kind::Loaded;
+        outcome.file.rows = added;
+    }
+    // Whatever was read, the keys are bound and the numbers narrowed, as for any
+    // path that exists.
+    finishRowsAdded(first, added);
+    return outcome;
+}
+
+void Program::finishRowsAdded(std::size_t first, std::size_t count) {
+    if (count > 0) {
+        rowsAppended(first, count);
         captionChanged();
     }
     bindKeys();
@@ -255,7 +338,7 @@ void Program::runSaveCommand() {
     }
     texts::Notice outcome;
     {
-        BusyScope busy(*this);
+        BusyScope busy(*this, BusyScope::Stop::Never);
         TextBytes text;
         try {
             text = buildBestItemText(table_, clock_.today());
@@ -273,7 +356,7 @@ void Program::runSaveCommand() {
         writing_ = false;
         if (result.ok) {
             savedState_ = history_.state();
-            outcome = texts::savedNotice();
+            outcome = texts::savedNotice(namesWithLineBreaks(table_));
         } else {
             outcome = texts::saveFailedNotice(*path, result);
         }
@@ -439,88 +522,156 @@ void Program::importPath(const std::string& path) {
     if (busy_) {
         return;
     }
-    BusyScope busy(*this);
-    ReadOutcome outcome = ReadOutcome::Read;
-    FileBytes file = FileBytes::readWhole(path, &outcome, [&busy](auto done, auto total) {
-        return busy.report(texts::readingProgressText, done, total);
-    });
-    if (outcome != ReadOutcome::Read) {
-        busy.end();
-        if (outcome != ReadOutcome::Stopped) {
-            showNotice(outcome == ReadOutcome::OutOfMemory ? texts::importTooLargeNotice(path)
-                                                           : texts::importUnreadableNotice(path));
-        }
-        return;
+    FileOutcome outcome = importFile(path);
+    if (outcome.notice) {
+        showNotice(*outcome.notice);
+    }
+}
+
+Program::FileOutcome Program::importFile(const std::string& path) {
+    using Kind = texts::DroppedFile::Kind;
+    FileOutcome outcome{{path}, std::nullopt};
+    BusyScope busy(*this, BusyScope::Stop::OnCancel);
+    ReadOutcome read = ReadOutcome::Read;
+    ReadProblem problem;
+    FileBytes file = FileBytes::readWhole(
+        path, &read,
+        [&busy](auto done, auto total) {
+            return busy.report(texts::readingBestItemProgressText, done, total);
+        },
+        &problem);
+    if (read == ReadOutcome::Stopped) {
+        outcome.file.kind = Kind::Stopped;
+        return outcome;
+    }
+    if (read != ReadOutcome::Read) {
+        outcome.file.reason =
+            read == ReadOutcome::OutOfMemory ? "内存不足" : texts::reasonText(problem);
+        outcome.notice = read == ReadOutcome::OutOfMemory
+                             ? texts::importTooLargeNotice(path)
+                             : texts::importUnreadableNotice(path, problem);
+        return outcome;
     }
     const TextView text(file.bytes().data(), file.size());
-    ImportResult result;
+    if (!hasRecognisableLine(text)) {
+        outcome.file.reason = "没有可识别的行";
+        outcome.notice = texts::importNothingRecognisedNotice(path);
+        return outcome;
+    }
+
+    // Everything that may run out of memory comes first; the table changes only
+    // once it has all gone through, so a failure leaves it as it was.
+    const std::size_t first = table_.rowCount();
+    std::optional<ImportPlan> plan;
+    MarkSnapshot before;
+    MarkSnapshot after;
+    RowSpan rows;
+    texts::Notice report;
     const bool fits = fitsInMemory([&] {
-        if (table_.rowCount() == 0) {
-            // Without an export, the file's names become the rows, as a load makes them.
-            result = appendImportRows(table_, text, kMaxRows);
-            busy.end();
-            const RowSpan rows{0, result.rowsAppended};
-            if (result.rowsAppended > 0) {
-                rowsAppended(0, result.rowsAppended);
-                history_.record(texts::kImportStepLabel, MarkSnapshot::cleared(rows),
-                                MarkSnapshot::take(table_, rows));
-                marksChangedIn(rows);
+        if (first == 0) {
+            // Without an export, the file's names become the rows, as a load makes
+            // them; taken back below if what follows cannot be had.
+            try {
+                ImportResult result = appendImportRows(table_, text, kMaxRows);
+                rows = {0, result.rowsAppended};
+                before = MarkSnapshot::cleared(rows);
+                after = MarkSnapshot::take(table_, rows);
+                outcome.file.rows = result.rowsMarked;
+                report = texts::importReportNotice(result);
+            } catch (...) {
+                table_.truncate(first);
+                throw;
             }
-            bindKeys();
-            view_.setColumnWidth(0, layout::kLoadedNumberColumnWidth);
-        } else {
-            // Matching reads the names only: keys may act meanwhile; the marks are
-            // written below, in one go.
-            ImportPlan plan = ImportPlan::match(table_, text, [&busy](auto done, auto total) {
-                busy.report(texts::matchingProgressText, done, total);
-            });
-            busy.end();
-            const RowSpan rows = plan.touched();
-            MarkSnapshot before = MarkSnapshot::take(table_, rows);
-            plan.apply(table_);
-            history_.record(texts::kImportStepLabel, std::move(before),
-                            MarkSnapshot::take(table_, rows));
-            marksChangedIn(rows);
-            view_.selectRows(plan.result().rowsNotInFile);
-            result = std::move(plan.result());
+            return;
         }
+        // Matching reads the names only: keys may act meanwhile; the marks are
+        // written below, in one go.
+        plan = ImportPlan::match(table_, text, [&busy](auto done, auto total) {
+            return busy.report(texts::matchingProgressText, done, total);
+        });
+        if (plan->stopped()) {
+            return;
+        }
+        rows = plan->touched();
+        before = MarkSnapshot::take(table_, rows);
+        after = plan->snapshotAfter(table_);
+        outcome.file.rows = plan->result().rowsMarked;
+        outcome.file.notInList = plan->result().linesNotInList;
+        report = texts::importReportNotice(plan->result());
     });
+    busy.end();
     if (!fits) {
-        busy.end();
-        showNotice(texts::importTooLargeNotice(path));
-        return;
+        outcome.file.reason = "内存不足";
+        outcome.notice = texts::importTooLargeNotice(path);
+        return outcome;
+    }
+    if (plan && plan->stopped()) {
+        outcome.file.kind = Kind::Stopped;
+        return outcome;
     }
     file = FileBytes();
+    outcome.file.kind = Kind::Imported;
+    outcome.notice = std::move(report);
+    if (plan) {
+        plan->apply(table_);
+    }
+    history_.record(texts::kImportStepLabel, std::move(before), std::move(after));
+    if (first == 0) {
+        finishRowsAdded(0, rows.end);
+    }
+    marksChangedIn(rows);
     captionChanged();
-    const texts::Notice report = texts::importReportNotice(result);
-    result = ImportResult();
-    showNotice(report);
+    if (plan) {
+        view_.selectRows(plan->result().rowsNotInFile);
+    }
+    return outcome;
 }
 
 void Program::dropFiles(const std::vector<std::string>& paths) {
-    static constexpr TextView kVersionStart = "Version=";
-    for (const std::string& path : paths) {
+    if (paths.size() == 1) {
         if (busy_) {
             return;
         }
-        char head[8] = {};
-        std::int64_t got = 0;
-        {
-            ReadOnlyFile file(path);
-            got = file.isOpen() ? file.read(head, sizeof(head)) : 0;
+        const FileOutcome outcome =
+            looksLikeBestItemFile(paths[0]) ? importFile(paths[0]) : loadFile(paths[0], true);
+        if (outcome.notice) {
+            showNotice(*outcome.notice);
         }
-        if (got == static_cast<std::int64_t>(kVersionStart.size()) &&
-            TextView(head, sizeof(head)) == kVersionStart) {
-            importPath(path);
-        } else {
-            loadPath(path);
+        return;
+    }
+    // Several files: one report for all of them.
+    std::vector<texts::DroppedFile> files;
+    for (const std::string& path : paths) {
+        if (busy_) {
+            break;
         }
+        FileOutcome outcome = looksLikeBestItemFile(path) ? importFile(path) : loadFile(path, true);
+        files.push_back(std::move(outcome.file));
+        if (files.back().kind == texts::DroppedFile::Kind::Stopped) {
+            break;
+        }
+    }
+    if (!files.empty()) {
+        showNotice(texts::dropReportNotice(files));
     }
 }
 
+std::optional<std::string> Program::findPattern(std::string_view typedPattern) {
+    const std::optional<std::string> gbk = encodeGbk(typedPattern);
+    // Text GBK cannot hold is in no name: the empty pattern, which finds nothing.
+    std::string pattern = NameMatcher::collapseStars(gbk.value_or(std::string()));
+    if (pattern.size() > texts::kMaxPatternBytes) {
+        return std::nullopt;
+    }
+    return pattern;
+}
+
 std::string Program::findNext(std::string_view typedPattern, std::optional<std::size_t> current) {
-    const std::optional<std::string> pattern = encodeGbk(typedPattern);
-    const NameMatcher matcher(pattern.value_or(std::string()));
+    const std::optional<std::string> pattern = findPattern(typedPattern);
+    if (!pattern) {
+        return texts::kPatternTooLongText;
+    }
+    const NameMatcher matcher(*pattern);
     const std::size_t rows = table_.rowCount();
     if (!matcher.isEmpty() && rows > 0) {
         const std::size_t start = current && *current < rows ? *current + 1 : 0;
@@ -539,8 +690,11 @@ std::string Program::findNext(std::string_view typedPattern, std::optional<std::
 }
 
 std::string Program::selectMatching(std::string_view typedPattern) {
-    const std::optional<std::string> pattern = encodeGbk(typedPattern);
-    const NameMatcher matcher(pattern.value_or(std::string()));
+    const std::optional<std::string> pattern = findPattern(typedPattern);
+    if (!pattern) {
+        return texts::kPatternTooLongText;
+    }
+    const NameMatcher matcher(*pattern);
     const LargeVector<std::size_t> found =
         matcher.isEmpty() ? LargeVector<std::size_t>() : rowsMatching(table_, matcher);
     logEvent("found all " + std::to_string(found.size()));

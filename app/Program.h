@@ -11,6 +11,7 @@
 #include "app/MarkHistory.h"
 #include "app/ProgramState.h"
 #include "app/ProgramWindow.h"
+#include "app/Texts.h"
 #include "formats/LocalDate.h"
 #include "items/ItemTable.h"
 
@@ -88,11 +89,22 @@ public:
 
 private:
     class BusyScope;
+    // What a load or an import of one file did, with the notice that tells it.
+    struct FileOutcome {
+        texts::DroppedFile file;
+        std::optional<texts::Notice> notice;
+    };
+
     struct DeferredKey {
         int key;
         LargeVector<std::size_t> rows;
     };
 
+    FileOutcome loadFile(const std::string& path, bool fromDrop);
+    FileOutcome importFile(const std::string& path);
+    void finishRowsAdded(std::size_t first, std::size_t count);
+    // The typed pattern as GBK bytes, its runs of "*" made one; nothing when too long.
+    static std::optional<std::string> findPattern(std::string_view typedPattern);
     void runLoadCommand();
     void runSaveCommand();
     void runImportCommand();

@@ -15,9 +15,14 @@ std::string groupedNumber(std::uint64_t value) {
     return digits;
 }
 
-Notice savedNotice() {
-    return {NoticeKind::Information, "保存成功：",
-            "客户端极品文件保存成功！\r\n您可将极品文件复制到客户端使用，人物在线需小退！"};
+Notice savedNotice(std::size_t namesWithLineBreaks) {
+    Notice notice{NoticeKind::Information, "保存成功：",
+                  "客户端极品文件保存成功！\r\n您可将极品文件复制到客户端使用，人物在线需小退！"};
+    if (namesWithLineBreaks > 0) {
+        notice.text += "\r\n注意：" + groupedNumber(namesWithLineBreaks) +
+                       " 个物品名称含有换行符，客户端可能无法正确读取这些行。";
+    }
+    return notice;
 }
 
 std::string reasonText(const WriteResult& result) {
@@ -38,6 +43,8 @@ std::string reasonText(const WriteResult& result) {
             return "该路径不是普通文件（而是设备、管道或套接字），不能写入";
         case WriteFailure::InUse:
             return "文件正被其他程序使用";
+        case WriteFailure::ReadOnlyFile:
+            return "文件为只读";
         case WriteFailure::Other:
             break;
     }
@@ -69,19 +76,65 @@ Notice loadTooLargeNotice(const std::string& path) {
             "物品文件太大，内存不足以载入。\r\n文件：" + path + "\r\n物品列表没有改变。"};
 }
 
-std::string readingProgressText(std::uint64_t done, std::uint64_t total) {
-    return "正在读取物品文件……\r\n文件大小：" + groupedNumber(total) + " 字节\r\n已读取：" +
+std::string reasonText(const ReadProblem& problem) {
+    switch (problem.failure) {
+        case ReadFailure::None:
+            return {};
+        case ReadFailure::NotFound:
+            return "文件不存在";
+        case ReadFailure::Folder:
+            return "这是一个文件夹";
+        case ReadFailure::NotRegularFile:
+            return "该路径不是普通文件（而是设备、管道或套接字）";
+        case ReadFailure::NoPermission:
+            return "没有读取权限";
+        case ReadFailure::InUse:
+            return "文件正被其他程序使用";
+        case ReadFailure::Other:
+            break;
+    }
+    return "读取出错（错误代码 " + std::to_string(problem.platformCode) + "）";
+}
+
+Notice loadUnreadableNotice(const std::string& path, const ReadProblem& problem) {
+    return {NoticeKind::Error, "载入失败：",
+            "无法读取物品文件（" + reasonText(problem) + "）。\r\n文件：" + path +
+                "\r\n物品列表没有改变。"};
+}
+
+Notice loadFolderNotice(const std::string& path) {
+    return {NoticeKind::Error, "载入失败：",
+            "这是一个文件夹，请选择从数据库导出的物品文件。\r\n文件夹：" + path};
+}
+
+Notice loadEmptyNotice(const std::string& path) {
+    return {NoticeKind::Error, "载入失败：", "文件中没有物品记录。\r\n文件：" + path};
+}
+
+namespace {
+
+std::string progressText(const char* doing, const char* doneWord, std::uint64_t done,
+                         std::uint64_t total) {
+    return std::string(doing) + "\r\n文件大小：" + groupedNumber(total) + " 字节\r\n" + doneWord +
            groupedNumber(done) + " 字节";
+}
+
+}  // namespace
+
+std::string readingExportProgressText(std::uint64_t done, std::uint64_t total) {
+    return progressText("正在读取物品文件……", "已读取：", done, total);
+}
+
+std::string readingBestItemProgressText(std::uint64_t done, std::uint64_t total) {
+    return progressText("正在读取极品文件……", "已读取：", done, total);
 }
 
 std::string matchingProgressText(std::uint64_t done, std::uint64_t total) {
-    return "正在按名称对照物品……\r\n文件大小：" + groupedNumber(total) + " 字节\r\n已对照：" +
-           groupedNumber(done) + " 字节";
+    return progressText("正在按名称对照物品……", "已对照：", done, total);
 }
 
 std::string writingProgressText(std::uint64_t done, std::uint64_t total) {
-    return "正在保存极品文件……\r\n文件大小：" + groupedNumber(total) + " 字节\r\n已写入：" +
-           groupedNumber(done) + " 字节";
+    return progressText("正在保存极品文件……", "已写入：", done, total);
 }
 
 namespace {
@@ -129,6 +182,14 @@ Notice importReportNotice(ImportResult& result) {
         text += "列表中有 " + groupedNumber(result.rowsNotInFile.size()) + " 个物品不在文件中";
         text +=
             !result.rowsNotInFile.empty() ? "，已将它们选中，可直接按 F1～F4 设置。\r\n" : "。\r\n";
+        if (result.linesBeyondRows > 0) {
+            text += "文件中有 " + groupedNumber(result.linesBeyondRows) +
+                    " 行多于列表中同名物品的个数，未用。\r\n";
+        }
+    }
+    if (result.namesDisagreeing > 0) {
+        text += "文件中有 " + groupedNumber(result.namesDisagreeing) +
+                " 个名称的各行标记不一致：第 k 行用于第 k 个同名物品。\r\n";
     }
     text += "文件中有 " + groupedNumber(result.linesUnreadable) + " 行无法识别";
     if (result.linesUnreadable > 0) {
@@ -156,10 +217,51 @@ Notice importReportNotice(ImportResult& result) {
     return notice;
 }
 
-Notice importUnreadableNotice(const std::string& path) {
+Notice dropReportNotice(const std::vector<DroppedFile>& files) {
+    std::size_t loaded = 0;
+    std::size_t marked = 0;
+    std::size_t unreadable = 0;
+    std::string lines;
+    for (const DroppedFile& file : files) {
+        lines += lines.empty() ? "" : "\r\n";
+        lines += file.path + "：";
+        switch (file.kind) {
+            case DroppedFile::Kind::Loaded:
+                lines += "载入了 " + groupedNumber(file.rows) + " 个物品";
+                loaded += file.rows;
+                break;
+            case DroppedFile::Kind::Imported:
+                lines += "导入标记，" + groupedNumber(file.rows) + " 个物品取得标记，" +
+                         groupedNumber(file.notInList) + " 个名称不在列表中";
+                marked += file.rows;
+                break;
+            case DroppedFile::Kind::Unreadable:
+                lines += "无法读取（" + file.reason + "）";
+                ++unreadable;
+                break;
+            case DroppedFile::Kind::Stopped:
+                lines += "已取消";
+                break;
+        }
+    }
+    std::string text = "拖放了 " + groupedNumber(files.size()) + " 个文件：共载入 " +
+                       groupedNumber(loaded) + " 个物品，" + groupedNumber(marked) +
+                       " 个物品取得标记";
+    text += unreadable > 0 ? "，" + groupedNumber(unreadable) + " 个文件无法读取。" : "。";
+    Notice notice{unreadable > 0 ? NoticeKind::Error : NoticeKind::Information, "拖放完成：", text};
+    notice.details = lines;
+    return notice;
+}
+
+Notice importUnreadableNotice(const std::string& path, const ReadProblem& problem) {
     return {NoticeKind::Error, "导入失败：",
-            "无法读取极品文件（文件不存在、是文件夹，或正被其他程序使用）。\r\n文件：" + path +
+            "无法读取极品文件（" + reasonText(problem) + "）。\r\n文件：" + path +
                 "\r\n物品列表没有改变。"};
+}
+
+Notice importNothingRecognisedNotice(const std::string& path) {
+    return {NoticeKind::Error, "导入失败：",
+            "文件中没有可识别的行。\r\n文件：" + path + "\r\n物品列表没有改变。"};
 }
 
 Notice importTooLargeNotice(const std::string& path) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/FileBytes.h"
 #include "formats/FileWriter.h"
 
 namespace bestitem {
@@ -82,13 +83,21 @@ struct Notice {
     std::function<std::string()> allDetails{};
 };
 
-Notice savedNotice();
+// The success box; a save that wrote names holding a line break says how many,
+// since the game client reads such lines as two.
+Notice savedNotice(std::size_t namesWithLineBreaks = 0);
 // Names the file, the reason and what became of the file that was there.
 Notice saveFailedNotice(const std::string& path, const WriteResult& result);
 Notice saveOutOfMemoryNotice(const std::string& path);
 Notice loadTooLargeNotice(const std::string& path);
+// A load that read nothing: the file could not be read, was a folder, or held
+// no record.
+Notice loadUnreadableNotice(const std::string& path, const ReadProblem& problem);
+Notice loadFolderNotice(const std::string& path);
+Notice loadEmptyNotice(const std::string& path);
 
 std::string reasonText(const WriteResult& result);
+std::string reasonText(const ReadProblem& problem);
 
 // Importing the marks of a best-item file.
 inline constexpr const char* kImportStepLabel = "导入极品文件标记";
@@ -97,8 +106,21 @@ inline constexpr std::size_t kMissingNamesShown = 20;
 inline constexpr std::size_t kMissingNamesInDetails = 10'000;
 // Takes the names out of the result.
 Notice importReportNotice(ImportResult& result);
-Notice importUnreadableNotice(const std::string& path);
+Notice importUnreadableNotice(const std::string& path, const ReadProblem& problem);
+// Not one line of the file has the form of a best-item file.
+Notice importNothingRecognisedNotice(const std::string& path);
 Notice importTooLargeNotice(const std::string& path);
+
+// The one report of a drop of several files: per file what it gave, then totals.
+struct DroppedFile {
+    enum class Kind { Loaded, Imported, Unreadable, Stopped };
+    std::string path;
+    Kind kind = Kind::Unreadable;
+    std::size_t rows = 0;       // loaded: rows appended; imported: rows that took marks
+    std::size_t notInList = 0;  // imported: lines whose names are not in the list
+    std::string reason{};       // unreadable: why
+};
+Notice dropReportNotice(const std::vector<DroppedFile>& files);
 
 // Undo and redo; a key's step is named by the key and its words: "F5 全部极品".
 std::string keyStepLabel(int key);
@@ -139,10 +161,14 @@ std::string foundText(std::size_t count);
 // The row "查找下一个" selected, counted from 1 as the list numbers rows.
 std::string foundRowText(std::size_t row);
 inline constexpr const char* kNotFoundText = "没有找到";
+// Longer patterns are refused, so that no pattern makes finding slow.
+inline constexpr std::size_t kMaxPatternBytes = 1000;
+inline constexpr const char* kPatternTooLongText = "查找内容太长（超过 1,000 字节），请缩短后再试";
 
 // The progress window of a long load or save.
 inline constexpr const char* kBusyTitle = "请稍候";
-std::string readingProgressText(std::uint64_t done, std::uint64_t total);
+std::string readingExportProgressText(std::uint64_t done, std::uint64_t total);
+std::string readingBestItemProgressText(std::uint64_t done, std::uint64_t total);
 std::string writingProgressText(std::uint64_t done, std::uint64_t total);
 std::string matchingProgressText(std::uint64_t done, std::uint64_t total);
 

@@ -56,16 +56,43 @@ BestItemLine parseBestItemLine(TextView line, bool first) {
     return parsed;
 }
 
+bool startsLikeBestItemFile(TextView head) {
+    if (head.substr(0, kUtf8Mark.size()) == kUtf8Mark) {
+        head.remove_prefix(kUtf8Mark.size());
+    }
+    return head.substr(0, kVersionPrefix.size()) == kVersionPrefix;
+}
+
+BestItemLines::BestItemLines(TextView text) : text_(text) {
+    if (text_.substr(0, kUtf8Mark.size()) == kUtf8Mark) {
+        position_ = kUtf8Mark.size();
+    }
+    const std::size_t firstLineFeed = text_.find('\n', position_);
+    crLf_ = firstLineFeed != TextView::npos && firstLineFeed > position_ &&
+            text_[firstLineFeed - 1] == '\r';
+    crOnly_ = firstLineFeed == TextView::npos && text_.find('\r', position_) != TextView::npos;
+}
+
 bool BestItemLines::next(BestItemLine& line) {
     if (position_ >= text_.size()) {
         return false;
     }
     const char* start = text_.data() + position_;
     const std::size_t rest = text_.size() - position_;
-    const void* lineFeed = std::memchr(start, '\n', rest);
-    std::size_t length = lineFeed == nullptr ? rest : static_cast<const char*>(lineFeed) - start;
-    position_ += lineFeed == nullptr ? rest : length + 1;
-    if (length > 0 && start[length - 1] == '\r') {
+    std::size_t length = rest;
+    std::size_t breakLength = 0;
+    if (crLf_) {
+        const std::size_t end = TextView(start, rest).find("\r\n");
+        if (end != TextView::npos) {
+            length = end;
+            breakLength = 2;
+        }
+    } else if (const void* lineFeed = std::memchr(start, '\n', rest)) {
+        length = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - start);
+        breakLength = 1;
+    }
+    position_ += length + breakLength;
+    if (!crLf_ && breakLength == 1 && length > 0 && start[length - 1] == '\r') {
         --length;
     }
     ++lineNumber_;

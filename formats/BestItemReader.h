@@ -27,12 +27,23 @@ struct BestItemLine {
 // file's first line, the only place a version line may stand.
 BestItemLine parseBestItemLine(TextView line, bool first);
 
-// The lines of a best-item text, split at LF with a CR before it dropped, so
-// both CR LF and LF-only files read; the empty text after a final line break is
-// no line. Bytes are never converted.
+// A UTF-8 byte-order mark, which an editor may put before "Version=".
+inline constexpr TextView kUtf8Mark = "\xEF\xBB\xBF";
+
+// Whether a file starting with these bytes is a best-item file: "Version=",
+// after an optional byte-order mark.
+bool startsLikeBestItemFile(TextView head);
+
+// The lines of a best-item text. When the first line ends with CR LF, as the
+// program writes its files, lines end at CR LF only, so a name holding a lone LF
+// or CR reads back whole; otherwise at LF, with a CR before it dropped. A
+// byte-order mark before the first line is skipped; the empty text after a
+// final line break is no line. Bytes are never converted.
 class BestItemLines {
 public:
-    explicit BestItemLines(TextView text) : text_(text) {}
+    explicit BestItemLines(TextView text);
+    // No line ends with LF: the file's lines end at CR alone, a form it never has.
+    bool hasOnlyCarriageReturns() const { return crOnly_; }
     bool next(BestItemLine& line);
     // The 1-based number of the line `next` gave last.
     std::size_t lineNumber() const { return lineNumber_; }
@@ -43,6 +54,8 @@ private:
     TextView text_;
     std::size_t position_ = 0;
     std::size_t lineNumber_ = 0;
+    bool crLf_ = false;
+    bool crOnly_ = false;
 };
 
 }  // namespace bestitem

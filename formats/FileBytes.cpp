@@ -43,12 +43,15 @@ void FileBytes::release() {
 }
 
 FileBytes FileBytes::readWhole(const std::string& path, ReadOutcome* outcome,
-                               const ReadProgress& progress) {
+                               const ReadProgress& progress, ReadProblem* problem) {
     ReadOutcome ignored = ReadOutcome::Read;
     ReadOutcome& result = outcome != nullptr ? *outcome : ignored;
     result = ReadOutcome::Unreadable;
     ReadOnlyFile file(path);
     if (!file.isOpen()) {
+        if (problem != nullptr) {
+            *problem = file.problem();
+        }
         return {};
     }
     const std::uint64_t total = file.size();
@@ -90,6 +93,9 @@ FileBytes FileBytes::readWhole(const std::string& path, ReadOutcome* outcome,
         const std::size_t want = std::min(kChunk, bytes.capacity_ - bytes.size_);
         const std::int64_t got = file.read(bytes.data_ + bytes.size_, want);
         if (got < 0) {
+            if (problem != nullptr) {
+                *problem = file.problem();
+            }
             return {};
         }
         if (got == 0) {

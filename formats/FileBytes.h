@@ -15,6 +15,21 @@ enum class ReadOutcome {
     Stopped,      // the progress callback asked to stop: no bytes
 };
 
+// Why a file could not be read.
+enum class ReadFailure {
+    None,
+    NotFound,
+    Folder,
+    NotRegularFile,  // a device, FIFO or socket: never read, since it may never end
+    NoPermission,
+    InUse,  // another program has it open for writing (Windows)
+    Other,
+};
+struct ReadProblem {
+    ReadFailure failure = ReadFailure::None;
+    int platformCode = 0;  // errno or GetLastError() of the step that failed
+};
+
 // Bytes done so far and the file's size; returning false stops the read.
 using ReadProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
 
@@ -33,7 +48,7 @@ public:
     // folder reads as nothing at once. On Windows a file that another program has
     // open for writing reads as nothing too.
     static FileBytes readWhole(const std::string& path, ReadOutcome* outcome = nullptr,
-                               const ReadProgress& progress = {});
+                               const ReadProgress& progress = {}, ReadProblem* problem = nullptr);
 
     std::span<const char> bytes() const { return {data_, size_}; }
     std::size_t size() const { return size_; }
@@ -56,6 +71,8 @@ public:
     ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
     bool isOpen() const { return open_; }
+    // Why it is not open, or why the last read failed.
+    const ReadProblem& problem() const { return problem_; }
     std::uint64_t size() const { return size_; }
     // Bytes read, 0 at the end of the file, -1 on an error.
     std::int64_t read(char* buffer, std::size_t bytes);
@@ -64,6 +81,7 @@ private:
     std::intptr_t handle_ = -1;
     bool open_ = false;
     std::uint64_t size_ = 0;
+    ReadProblem problem_;
 };
 
 }  // namespace bestitem

@@ -20,7 +20,8 @@ enum class WriteFailure {
     ReadOnlyDisk,
     TargetIsFolder,
     NotRegularFile,  // a device, FIFO or socket: never written to
-    InUse,           // another program holds the file (Windows)
+    InUse,           // another program holds the file open
+    ReadOnlyFile,    // the file is marked read-only: never replaced
     Other,
 };
 

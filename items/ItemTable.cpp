@@ -115,6 +115,20 @@ void ItemTable::SliceBatch::finish() {
     finished_ = true;
 }
 
+void ItemTable::truncate(std::size_t rows) noexcept {
+    if (rows >= rows_.size()) {
+        return;
+    }
+    if (namesInRowOrder_) {
+        names_.resize(rows_[rows].nameStart);
+    }
+    for (auto cell = customCells_.begin(); cell != customCells_.end();) {
+        cell = cell->first / kItemColumnCount >= rows ? customCells_.erase(cell) : std::next(cell);
+    }
+    rows_.resize(rows);
+    marks_.resize(rows);
+}
+
 void ItemTable::setCustomCell(std::size_t row, int column, std::string_view text) {
     customCells_[customKey(row, column)] = std::string(text);
     marks_[row] |= kHasCustomCell;

@@ -71,6 +71,9 @@ public:
     };
 
     std::size_t rowCount() const { return rows_.size(); }
+    // Drops the rows from `rows` on; only to take back rows whose addition could
+    // not be finished, so that it is all or nothing. Never throws.
+    void truncate(std::size_t rows) noexcept;
 
     // Out-of-range rows or columns are ignored on set and read as empty.
     void setCell(std::size_t row, int column, std::string_view text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -58,6 +59,16 @@ inline void writeBytes(const std::string& path, std::string_view bytes) {
 inline std::string readBytes(const std::string& path) {
     std::ifstream in(pathOf(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A FIFO at `path`, where the platform has them; false otherwise.
+inline bool makeFifo(const std::string& path) {
+#if defined(_WIN32)
+    (void)path;
+    return false;
+#else
+    return std::system(("mkfifo '" + path + "'").c_str()) == 0;
+#endif
 }
 
 inline std::size_t entriesIn(const std::filesystem::path& folder) {

@@ -235,6 +235,10 @@ WriteResult writeTextFile(const std::string& path, TextView text, const WritePro
     if (existed && !S_ISREG(existing.st_mode)) {
         return WriteResult{false, WriteFailure::NotRegularFile, 0, false, false};
     }
+    // A file nobody may write to is kept, though its folder would let it be replaced.
+    if (existed && (existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        return WriteResult{false, WriteFailure::ReadOnlyFile, 0, true, false};
+    }
 
     const std::string folder = folderOf(target);
     std::string temporary = (folder == "/" ? "" : folder) + "/.bestitem-XXXXXX";

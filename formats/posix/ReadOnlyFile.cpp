@@ -8,17 +8,43 @@
 
 namespace bestitem {
 
+namespace {
+
+ReadFailure failureOf(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP:
+            return ReadFailure::NotFound;
+        case EACCES:
+        case EPERM:
+            return ReadFailure::NoPermission;
+        case EISDIR:
+            return ReadFailure::Folder;
+        case ETXTBSY:
+            return ReadFailure::InUse;
+        default:
+            return ReadFailure::Other;
+    }
+}
+
+}  // namespace
+
 ReadOnlyFile::ReadOnlyFile(const std::string& path) {
     if (path.empty()) {
+        problem_ = {ReadFailure::NotFound, ENOENT};
         return;
     }
     // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
+        problem_ = {failureOf(errno), errno};
         return;
     }
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) {
+        problem_ = {S_ISDIR(status.st_mode) ? ReadFailure::Folder : ReadFailure::NotRegularFile, 0};
         ::close(fd);
         return;
     }
@@ -38,6 +64,9 @@ std::int64_t ReadOnlyFile::read(char* buffer, std::size_t bytes) {
         const ssize_t got = ::read(static_cast<int>(handle_), buffer, bytes);
         if (got < 0 && errno == EINTR) {
             continue;
+        }
+        if (got < 0) {
+            problem_ = {failureOf(errno), errno};
         }
         return got;
     }

@@ -90,6 +90,15 @@ std::wstring fullPathOf(const std::wstring& path) {
     return full;
 }
 
+// Another program has the file open and does not let it be replaced.
+bool heldByAnother(const std::wstring& path) {
+    Handle probe(::CreateFileW(path.c_str(), DELETE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return !probe.valid() && (::GetLastError() == ERROR_SHARING_VIOLATION ||
+                              ::GetLastError() == ERROR_LOCK_VIOLATION);
+}
+
 // Something that is not a file on a disk (NUL, COM1, a pipe) answers to this name.
 bool namesADevice(const std::wstring& path) {
     Handle probe(::CreateFileW(path.c_str(), 0,
@@ -150,6 +159,9 @@ WriteResult writeTextFile(const std::string& path, TextView text, const WritePro
     if (namesADevice(target)) {
         return WriteResult{false, WriteFailure::NotRegularFile, 0, false, false};
     }
+    if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        return WriteResult{false, WriteFailure::ReadOnlyFile, 0, true, false};
+    }
 
     const std::size_t separator = target.find_last_of(L"\\/");
     const std::wstring folder =
@@ -187,7 +199,11 @@ WriteResult writeTextFile(const std::string& path, TextView text, const WritePro
     }
     if (error != 0) {
         ::DeleteFileW(temporary.c_str());
-        return failure(error, exists);
+        WriteResult failed = failure(error, exists);
+        if (exists && error == ERROR_ACCESS_DENIED && heldByAnother(target)) {
+            failed.failure = WriteFailure::InUse;
+        }
+        return failed;
     }
     return WriteResult{true, WriteFailure::None, 0, exists, false};
 }

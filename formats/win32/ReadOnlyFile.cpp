@@ -7,14 +7,45 @@
 
 namespace bestitem {
 
+namespace {
+
+ReadFailure failureOf(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME:
+        case ERROR_BAD_NETPATH:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_FILENAME_EXCED_RANGE:
+            return ReadFailure::NotFound;
+        case ERROR_ACCESS_DENIED:
+            return ReadFailure::NoPermission;
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+            return ReadFailure::InUse;
+        default:
+            return ReadFailure::Other;
+    }
+}
+
+}  // namespace
+
 ReadOnlyFile::ReadOnlyFile(const std::string& path) {
     if (path.empty()) {
+        problem_ = {ReadFailure::NotFound, ERROR_PATH_NOT_FOUND};
         return;
     }
+    const std::wstring wide = widen(path);
     // Shared with other readers only: a file another program is writing reads as nothing.
-    const HANDLE file = ::CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    const HANDLE file = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+        const bool folder =
+            attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        problem_ = {folder ? ReadFailure::Folder : failureOf(error), static_cast<int>(error)};
         return;
     }
     BY_HANDLE_FILE_INFORMATION information{};
@@ -23,6 +54,10 @@ ReadOnlyFile::ReadOnlyFile(const std::string& path) {
         !::GetFileInformationByHandle(file, &information) ||
         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
         !::GetFileSizeEx(file, &size) || size.QuadPart < 0) {
+        problem_ = {(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                        ? ReadFailure::Folder
+                        : ReadFailure::NotRegularFile,
+                    0};
         ::CloseHandle(file);
         return;
     }
@@ -41,6 +76,8 @@ std::int64_t ReadOnlyFile::read(char* buffer, std::size_t bytes) {
     DWORD got = 0;
     const auto want = static_cast<DWORD>(std::min<std::size_t>(bytes, 1u << 30));
     if (!::ReadFile(reinterpret_cast<HANDLE>(handle_), buffer, want, &got, nullptr)) {
+        const DWORD error = ::GetLastError();
+        problem_ = {failureOf(error), static_cast<int>(error)};
         return -1;
     }
     return got;

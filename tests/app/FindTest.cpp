@@ -48,11 +48,44 @@ TEST(NameMatcher, Table) {
         {"*a*a*a*a*b", "aaaaaaaaaaaaaaab", true},
         {"a*b*a", "ab", false},
         {"a*b*a", "aba", true},
+        {"***", "x", true},  // a run of stars is one
+        {"a***b", "axxb", true},
+        {"\xB3*", "\xB3*", true},  // a star that is the second byte of a pair is no star
+        {"\xB3*", "\xB3*x", true},
+        {"*ab?", "xxabcd", false},
+        {"*ab?", "xxabc", true},
     };
     for (const MatchCase& c : cases) {
         EXPECT_EQ(NameMatcher(c.pattern).matches(c.name), c.matches)
             << "'" << c.pattern << "' in '" << c.name << "'";
     }
+}
+
+// Patterns that once took seconds on a big list: each name costs time in
+// proportion to its own length, whatever the pattern.
+TEST(NameMatcher, HostilePatternsStayLinear) {
+    const std::string longA(4000, 'a');
+    const std::string manyStars = std::string(10'000, '*') + "b";
+    std::string starA;
+    for (int i = 0; i < 400; ++i) {
+        starA += "*a";
+    }
+    const std::pair<std::string, bool> cases[] = {
+        {manyStars, false},
+        {starA + "*b", false},
+        {std::string(46, 'a') + "b", false},
+        {"*" + std::string(998, 'a') + "?", true},
+        {std::string(998, 'a') + "?", false},  // the whole name
+        {"*" + std::string(100, 'a') + "*" + std::string(100, 'a') + "*", true},
+    };
+    for (const auto& [pattern, matches] : cases) {
+        const NameMatcher matcher(pattern);
+        for (int name = 0; name < 200; ++name) {
+            ASSERT_EQ(matcher.matches(longA), matches) << pattern.substr(0, 20);
+        }
+    }
+    EXPECT_EQ(NameMatcher::collapseStars(manyStars), "*b");
+    EXPECT_EQ(NameMatcher::collapseStars("\xB3**"), "\xB3**");  // the first star is a trail byte
 }
 
 TEST(RowsMatching, AllNamesAtOnceFindWhatNameByNameFinds) {
@@ -102,6 +135,9 @@ TEST_F(FindTest, FindNextWrapsAndSelectMatchingSelectsEveryMatch) {
     EXPECT_EQ(allMarks(), "0000 0000 0000 1111");
     EXPECT_EQ(program.selectMatching(""), "没有找到");
     EXPECT_EQ(program.selectMatching("😀"), "没有找到");  // no GBK character: nothing can match
+    EXPECT_EQ(program.selectMatching(std::string(20'000, '*') + "d"), "找到 3 个物品");
+    EXPECT_EQ(program.findNext(std::string(1001, 'x'), 0),
+              "查找内容太长（超过 1,000 字节），请缩短后再试");
 }
 
 }  // namespace

@@ -68,6 +68,37 @@ TEST_F(ProgramTest, FolderAddsNoRowsButBindsKeysAndNarrowsColumn) {
         EXPECT_EQ(keys.grabs[static_cast<std::size_t>(k)],
                   (std::pair<HotKeyId, int>{33001 + k, 0x70 + k}));
     }
+    ASSERT_EQ(window.notices.size(), 1u);  // but it says why nothing came
+    EXPECT_EQ(window.notices[0].text,
+              "这是一个文件夹，请选择从数据库导出的物品文件。\r\n文件夹：" + dir.folder());
+}
+
+// A path that exists but gives no rows is never silent.
+TEST_F(ProgramTest, LoadsThatGiveNothingSayWhy) {
+    load(kTwoItems);
+    const std::string empty = dir.file("empty.txt");
+    writeBytes(empty, "");
+    const std::string fifo = dir.file("pipe");
+    const bool madeFifo = makeFifo(fifo);
+    struct Case {
+        std::string path;
+        const char* says;
+    };
+    std::vector<Case> cases = {{empty, "文件中没有物品记录。"}};
+    if (madeFifo) {
+        cases.push_back(
+            {fifo, "无法读取物品文件（该路径不是普通文件（而是设备、管道或套接字））。"});
+    }
+    for (const Case& c : cases) {
+        window.notices.clear();
+        window.exportPaths.push_back(c.path);
+        program.run(CommandId::Load);
+        ASSERT_EQ(window.notices.size(), 1u) << c.path;
+        EXPECT_EQ(window.notices[0].title, "载入失败：");
+        EXPECT_TRUE(window.notices[0].text.starts_with(c.says)) << window.notices[0].text;
+        EXPECT_NE(window.notices[0].text.find(c.path), std::string::npos);
+        EXPECT_EQ(program.table().rowCount(), 2u);
+    }
 }
 
 TEST_F(ProgramTest, SavingAnEmptyTableWritesTheVersionLineAlone) {
@@ -266,15 +297,21 @@ TEST_F(ProgramTest, DuringALoadKeysActOnTheRowsAlreadyListedAndCommandsWait) {
     EXPECT_TRUE(window.saveSettingsSeen.empty());
 }
 
-TEST_F(ProgramTest, ALoadStopsWhenTheWindowGoes) {
+TEST_F(ProgramTest, ALoadStopsWhenCancelledOrTheWindowGoes) {
+    load(kThreeItems);
+    pressKey(4);
     clockStep = 1;
-    window.whileBusy = [](const BusyReport&) { return false; };
+    window.whileBusy = [](const BusyReport& report) {
+        EXPECT_TRUE(report.cancellable);
+        return false;
+    };
     load(kTwoItems);
-    EXPECT_EQ(program.table().rowCount(), 0u);
-    EXPECT_TRUE(keys.grabs.empty());
-    EXPECT_TRUE(window.columnWidths.empty());
+    EXPECT_EQ(program.table().rowCount(), 3u);
+    EXPECT_EQ(allMarks(), "1111 1111 1111");
+    EXPECT_EQ(window.appended.size(), 1u);
     EXPECT_EQ(window.busyEnded, 1);
     EXPECT_TRUE(window.notices.empty());
+    EXPECT_EQ(program.listMenu()[2].label, "撤销 F5 全部极品(&U)");  // the history as it was
 }
 
 TEST_F(ProgramTest, KeysPressedWhileTheFileIsWrittenWaitForTheOutcome) {

@@ -95,6 +95,55 @@ TEST(Win32WriteTextFile, ReplacesWholeAndKeepsTheOldFileOnFailure) {
     EXPECT_EQ(entriesIn(dir.path()), 2u);
 }
 
+// A target another program holds open, or one marked read-only: refused with
+// the reason, the old bytes kept.
+TEST(Win32WriteTextFile, HeldAndReadOnlyTargetsAreRefusedWithTheirReason) {
+    TempDir dir;
+    const std::string held = dir.file("held.ini");
+    writeBytes(held, "old");
+    const HANDLE other = CreateFileW(widen(held).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    WriteResult result = writeTextFile(held, "new");
+    CloseHandle(other);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.failure, WriteFailure::InUse);
+    EXPECT_TRUE(result.targetExisted);
+    EXPECT_FALSE(result.targetTouched);
+    EXPECT_EQ(readBytes(held), "old");
+
+    const std::string readOnly = dir.file("read-only.ini");
+    writeBytes(readOnly, "old");
+    ASSERT_TRUE(SetFileAttributesW(widen(readOnly).c_str(), FILE_ATTRIBUTE_READONLY));
+    result = writeTextFile(readOnly, "new");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.failure, WriteFailure::ReadOnlyFile);
+    EXPECT_EQ(readBytes(readOnly), "old");
+    SetFileAttributesW(widen(readOnly).c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(entriesIn(dir.path()), 2u);  // no temporary file left behind
+}
+
+TEST(Win32ReadWhole, ReasonsForFilesThatCannotBeRead) {
+    TempDir dir;
+    const std::string held = dir.file("held.txt");
+    writeBytes(held, "1;A;x");
+    const HANDLE writer =
+        CreateFileW(widen(held).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    const std::pair<std::string, ReadFailure> cases[] = {
+        {held, ReadFailure::InUse},
+        {dir.folder(), ReadFailure::Folder},
+        {dir.file("missing.txt"), ReadFailure::NotFound},
+    };
+    for (const auto& [path, failure] : cases) {
+        ReadProblem problem;
+        FileBytes::readWhole(path, nullptr, {}, &problem);
+        EXPECT_EQ(problem.failure, failure) << path;
+    }
+    CloseHandle(writer);
+}
+
 TEST(Win32WriteTextFile, ChinesePathsAreWrittenAndReadBack) {
     TempDir dir;
     CreateDirectoryW(widen(dir.file("客户端")).c_str(), nullptr);

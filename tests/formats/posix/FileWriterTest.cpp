@@ -56,6 +56,20 @@ TEST(WriteTextFile, KeepsModeOfExistingFileAndUmaskForNewOnes) {
     EXPECT_EQ(status.st_mode & 07777, 0644u);
 }
 
+TEST(WriteTextFile, AFileNobodyMayWriteToIsKept) {
+    TempDir dir;
+    const std::string target = dir.file("read-only.ini");
+    writeBytes(target, "old");
+    ::chmod(target.c_str(), 0444);
+    const WriteResult result = writeTextFile(target, "new");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.failure, WriteFailure::ReadOnlyFile);
+    EXPECT_TRUE(result.targetExisted);
+    EXPECT_FALSE(result.targetTouched);
+    EXPECT_EQ(readBytes(target), "old");
+    EXPECT_EQ(entriesIn(dir.path()), 1u);
+}
+
 TEST(WriteTextFile, WritesThroughSymbolicLinksDanglingOnesToo) {
     TempDir dir;
     writeBytes(dir.file("real.ini"), "old");
