@@ -10,4 +10,7 @@ namespace bestitem {
 // disk. False for the empty path, a path ending in a separator and a root.
 bool directoryEntryExists(const std::string& path);
 
+// Whether a new file can be made in the folder by this user.
+bool folderTakesNewFiles(const std::string& folder);
+
 }  // namespace bestitem

@@ -1,7 +1,10 @@
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 
 #include "app/ProgramVersion.h"
+#include "app/StartFolder.h"
+#include "formats/DirectoryEntry.h"
 #include "shell/MainWindow.h"
 #include "shell/ProgramLook.h"
 #include "shell/WidgetDialogs.h"
@@ -10,7 +13,11 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("bestitem-tool"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BESTITEM_VERSION_TEXT));
-    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    const std::string programFolder =
+        QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+    QDir::setCurrent(QFile::decodeName(QByteArray::fromStdString(bestitem::startFolder(
+        programFolder, bestitem::folderTakesNewFiles(programFolder),
+        QFile::encodeName(QDir::homePath()).toStdString()))));
     bestitem::applyProgramLook(application);
 
     bestitem::WidgetDialogs dialogs;

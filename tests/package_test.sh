@@ -19,7 +19,7 @@ step "make the packages"
 scripts/package.sh
 deb=$(ls dist/bestitem-tool_*_amd64.deb)
 zip=$(ls dist/bestitem-tool-*-windows-x64.zip)
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt)
+version=$(sed -n 's/^project(bestitem_tool VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [[ $deb == "dist/bestitem-tool_${version}_amd64.deb" ]] || fail "the package is $deb"
 [[ $zip == "dist/bestitem-tool-${version}-windows-x64.zip" ]] || fail "the zip is $zip"
 
@@ -34,6 +34,7 @@ for size in 16 32 48 256; do
 done
 program=$(sed -n 's/^Exec=//p' "$entry")
 [[ -x "$program" ]] || fail "the menu entry names '$program', which is not there"
+[[ -s /usr/share/doc/bestitem-tool/copyright ]] || fail "no copyright file"
 
 step "start the installed program from the menu entry's path; Esc ends it with 0"
 start_display
@@ -42,6 +43,9 @@ unset QT_QPA_PLATFORM
 program_pid=$!
 pids+=($program_pid)
 main=$(window_named "Quellar") || fail "the installed program shows no window"
+start_folder=$(readlink "/proc/$program_pid/cwd")
+[[ "$start_folder" == "$(cd ~ && pwd -P)" ]] ||
+    fail "the installed program works in $start_folder, not in the user's home folder"
 xdotool windowfocus --sync "$main"
 settle 0.5
 xdotool key Escape

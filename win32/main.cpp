@@ -5,27 +5,37 @@
 
 #include <string>
 
+#include "app/StartFolder.h"
+#include "formats/DirectoryEntry.h"
+#include "formats/Environment.h"
+#include "formats/win32/WideText.h"
 #include "win32/Dialogs.h"
 #include "win32/MainWindow.h"
 
 namespace {
 
-// Relative paths count from the program's own folder.
-void enterProgramFolder() {
+// Relative paths count from the program's own folder, or the user's where that
+// folder is the system's.
+void enterStartFolder() {
     std::wstring path(32768, L'\0');
     const DWORD length =
         ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     path.resize(length);
     const std::size_t separator = path.find_last_of(L"\\/");
-    if (separator != std::wstring::npos) {
-        ::SetCurrentDirectoryW(path.substr(0, separator + 1).c_str());
+    if (separator == std::wstring::npos) {
+        return;
     }
+    const std::string programFolder = bestitem::narrow(path.substr(0, separator + 1));
+    const std::string folder =
+        bestitem::startFolder(programFolder, bestitem::folderTakesNewFiles(programFolder),
+                              bestitem::environmentVariable("USERPROFILE"));
+    ::SetCurrentDirectoryW(bestitem::widen(folder).c_str());
 }
 
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
-    enterProgramFolder();
+    enterStartFolder();
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES |
                                                         ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace bestitem {
 namespace {
@@ -50,6 +51,10 @@ bool directoryEntryExists(const std::string& path) {
     }
     ::closedir(entries);
     return found;
+}
+
+bool folderTakesNewFiles(const std::string& folder) {
+    return !folder.empty() && ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
 }  // namespace bestitem

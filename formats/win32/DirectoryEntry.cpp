@@ -20,4 +20,23 @@ bool directoryEntryExists(const std::string& path) {
     return true;
 }
 
+bool folderTakesNewFiles(const std::string& folder) {
+    if (folder.empty()) {
+        return false;
+    }
+    // Asking is the only sure test: rights come from lists, not attributes.
+    std::wstring probe = widen(folder);
+    if (probe.back() != L'\\' && probe.back() != L'/') {
+        probe += L'\\';
+    }
+    probe += L".bestitem-probe-" + std::to_wstring(::GetCurrentProcessId());
+    const HANDLE file = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    ::CloseHandle(file);
+    return true;
+}
+
 }  // namespace bestitem

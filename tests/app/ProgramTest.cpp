@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/StartFolder.h"
 #include "tests/app/ProgramFixture.h"
 
 namespace bestitem::testing {
@@ -329,6 +330,29 @@ TEST_F(ProgramTest, KeysPressedWhileTheFileIsWrittenWaitForTheOutcome) {
     EXPECT_EQ(save(), "Version=20191122\r\nA=0,0,0,0\r\nB=0,0,0,0\r\nC=0,0,0,0");
     EXPECT_EQ(window.notices.size(), 1u);
     EXPECT_EQ(allMarks(), "1111 0000 0000");
+}
+
+TEST(StartFolder, TheProgramsOwnUnlessTheSystemsOrClosed) {
+    struct Case {
+        const char* program;
+        bool takesFiles;
+        const char* home;
+        const char* start;
+    };
+    const Case cases[] = {
+        {"/home/ann/bestitem-tool", true, "/home/ann", "/home/ann/bestitem-tool"},
+        {"/work/build/release/shell", true, "/root", "/work/build/release/shell"},
+        {"/usr/bin", true, "/root", "/root"},  // root may write there; it is still the system's
+        {"/usr/local/bin", true, "/home/ann", "/home/ann"},
+        {"/srv/tools", false, "/home/ann", "/home/ann"},
+        {"C:\\Users\\Ann\\Desktop\\bestitem", true, "C:\\Users\\Ann",
+         "C:\\Users\\Ann\\Desktop\\bestitem"},
+        {"C:\\Program Files\\bestitem", true, "C:\\Users\\Ann", "C:\\Users\\Ann"},
+        {"/srv/tools", false, "", "/srv/tools"},  // no home: as before
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(startFolder(c.program, c.takesFiles, c.home), c.start) << c.program;
+    }
 }
 
 }  // namespace
