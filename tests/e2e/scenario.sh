@@ -147,9 +147,31 @@ printf 'Version=20191122\r\nHelm=1,1,1,1' >"$work/helm.ini"
 fe_drop "$export_file" "$work/helm.ini"
 wait_for_event '^dropped 2$'
 wait_for_event '^rows 3 3$'
-confirm_box 导入完成
+confirm_box 拖放完成  # one report for both files
 caption_has "共 6 个物品" || fail "the dropped export was not loaded"
 save_to "$work/dropped.ini"
 expected_marks 0,1,1,1 0,1,1,1 1,1,1,1 0,0,0,0 0,0,0,0 1,1,1,1 >"$work/dropped.expected"
 expect_bytes "$work/dropped.ini" "$work/dropped.expected"
+close_with_esc
+
+step "names holding a line feed or a CR: saved, imported after a restart, saved again the same"
+lf_export="$(dirname "$export_file")/lf-names.txt"
+printf '1;foo\nSword;x\r\n2;Sword;y\r\n3;a\rb;z\r\n' >"$lf_export"
+start_program
+load_export "$lf_export"
+click_row 0
+press_key F1
+click_row 2
+press_key F3
+save_to "$work/lf.ini"
+printf '%s\r\nfoo\nSword=1,1,1,1\r\nSword=0,0,0,0\r\na\rb=0,0,1,1' "$version" >"$work/lf.expected"
+expect_bytes "$work/lf.ini" "$work/lf.expected"
+close_with_esc
+start_program
+load_export "$lf_export"
+focus_main
+press_key F5
+import_file "$work/lf.ini"
+save_to "$work/lf-again.ini"
+expect_bytes "$work/lf-again.ini" "$work/lf.expected"
 close_with_esc

@@ -80,6 +80,44 @@ TEST(AdapterBusy, ALongLoadShowsTheBusyCursorThenAModalProgressWindow) {
     EXPECT_EQ(window.model().rowCount(), 400'000);
 }
 
+TEST(AdapterBusy, TheProgressWindowsCancelButtonStopsALoadWithNothingChanged) {
+    ScriptedDialogs dialogs;
+    double now = 0;
+    MainWindow window(dialogs, ProgramClock{[] {
+                                                return LocalDate{2019, 11, 22};
+                                            },
+                                            [&now] { return now += 1.5; }});
+    window.setGlobalKeys(std::make_unique<FakeGlobalKeys>());
+    window.show();
+    TempDir dir;
+    const std::string path = dir.file("big.txt");
+    std::string big;
+    for (int i = 0; i < 400'000; ++i) {
+        big += "1;Name;x\r\n";
+    }
+    writeBytes(path, big);
+
+    bool clicked = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* cancel = modal != nullptr ? modal->findChild<QPushButton*>("cancelButton") : nullptr;
+        if (cancel != nullptr && !clicked) {
+            EXPECT_EQ(cancel->text(), QString::fromUtf8("取消"));
+            clicked = true;
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        }
+    });
+    probe.start(0);
+    dialogs.exportPaths.push_back(path);
+    window.program().run(CommandId::Load);
+    probe.stop();
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(window.model().rowCount(), 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(window.program().isBusy());
+}
+
 TEST_F(AdapterTest, TheFindWindowFindsAndEscClosesItAlone) {
     load("1;Sword;x\r\n2;Shield;y\r\n3;Longsword;z");
     window.show();

@@ -217,6 +217,45 @@ TEST_F(WindowTest, ADroppedBestItemFileImportsItsMarks) {
     EXPECT_NE(dialogs.notices[0].text.find("Boots"), std::string::npos);
 }
 
+// A long load shows the progress window; its cancel button stops the load and
+// leaves the list as it was.
+TEST(WindowBusy, TheProgressWindowsCancelButtonStopsALoad) {
+    ScriptedDialogs dialogs;
+    double now = 0;
+    win32::MainWindow window(::GetModuleHandleW(nullptr), dialogs,
+                             ProgramClock{[] {
+                                              return LocalDate{2019, 11, 22};
+                                          },
+                                          [&now] { return now += 1.5; }});
+    window.show(SW_SHOWNORMAL);
+    pump();
+    TempDir dir;
+    std::string big;
+    for (int i = 0; i < 400'000; ++i) {
+        big += "1;Name;x\r\n";
+    }
+    writeBytes(dir.file("big.txt"), big);
+    static bool clicked;
+    clicked = false;
+    // Runs inside the load's own message loop, once the progress window shows.
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
+        HWND progress = ::FindWindowW(L"BestItemToolProgress", nullptr);
+        HWND cancel = progress != nullptr ? ::GetDlgItem(progress, IDCANCEL) : nullptr;
+        if (cancel != nullptr && !clicked) {
+            clicked = true;
+            ::SendMessageW(cancel, BM_CLICK, 0, 0);
+        }
+    });
+    dialogs.exportPaths.push_back(dir.file("big.txt"));
+    window.program().run(CommandId::Load);
+    ::KillTimer(nullptr, timer);
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(ListView_GetItemCount(window.list().handle()), 0);
+    EXPECT_EQ(window.program().table().rowCount(), 0u);
+    EXPECT_EQ(::FindWindowW(L"BestItemToolProgress", nullptr), nullptr);
+    EXPECT_TRUE(::IsWindowEnabled(window.handle()));
+}
+
 TEST_F(WindowTest, TheFindWindowFindsAndTheWindowsKeysActInIt) {
     load("1;Sword;x\r\n2;Shield;y\r\n3;Longsword;z");
     EXPECT_TRUE(press(window.list().handle(), 'F', true));  // Ctrl+F
