@@ -1,0 +1,89 @@
+#include "formats/VectorPath.h"
+
+#include <array>
+#include <cstdlib>
+
+namespace bestitem {
+namespace {
+
+constexpr std::array kNames = {std::string_view("scalar"), std::string_view("sse2"),
+                               std::string_view("avx2")};
+
+#if defined(__x86_64__) || defined(_M_X64)
+constexpr bool kHasSse2 = true;
+bool detectAvx2() {
+    __builtin_cpu_init();
+    // The check covers the operating system saving the wide registers too.
+    return __builtin_cpu_supports("avx2");
+}
+#else
+constexpr bool kHasSse2 = false;
+bool detectAvx2() {
+    return false;
+}
+#endif
+
+std::optional<VectorPath> pathNamed(std::string_view name) {
+    for (std::size_t index = 0; index < kNames.size(); ++index) {
+        if (kNames[index] == name) {
+            return static_cast<VectorPath>(index);
+        }
+    }
+    return std::nullopt;
+}
+
+std::string_view requestText() {
+    const char* request = std::getenv("BESTITEM_SIMD");
+    return request == nullptr ? std::string_view() : std::string_view(request);
+}
+
+bool hasAvx2() {
+    static const bool has = detectAvx2();
+    return has;
+}
+
+}  // namespace
+
+VectorPath chooseVectorPath(std::string_view request, bool hasAvx2) {
+    const VectorPath widest =
+        hasAvx2 ? VectorPath::Avx2 : (kHasSse2 ? VectorPath::Sse2 : VectorPath::Scalar);
+    const std::optional<VectorPath> requested = pathNamed(request);
+    if (!requested || *requested > widest) {
+        return widest;
+    }
+    return *requested;
+}
+
+VectorPath activeVectorPath() {
+    static const VectorPath path = chooseVectorPath(requestText(), hasAvx2());
+    return path;
+}
+
+std::optional<VectorPath> requestedVectorPath() {
+    static const std::optional<VectorPath> requested = pathNamed(requestText());
+    return requested;
+}
+
+std::string_view vectorPathName(VectorPath path) {
+    return kNames[static_cast<std::size_t>(path)];
+}
+
+bool processorHas(VectorPath path) {
+    switch (path) {
+        case VectorPath::Scalar:
+            return true;
+        case VectorPath::Sse2:
+            return kHasSse2;
+        case VectorPath::Avx2:
+            return hasAvx2();
+    }
+    return false;
+}
+
+std::span<const VectorPath> availableVectorPaths() {
+    static constexpr VectorPath kAll[] = {VectorPath::Scalar, VectorPath::Sse2, VectorPath::Avx2};
+    const std::size_t count = hasAvx2() ? 3 : (kHasSse2 ? 2 : 1);
+    return std::span<const VectorPath>(kAll, count);
+}
+
+}  // namespace bestitem
