@@ -21,8 +21,8 @@ TextView nameOfRecord(TextView record);
 std::size_t appendExportRows(ItemTable& table, TextView text,
                              std::size_t rowLimit = static_cast<std::size_t>(-1));
 
-// appendExportRows on a given vector path (one the processor lacks scans
-// scalar), for tests and fuzzing; appendExportRows takes activeVectorPath().
+// appendExportRows on a given vector path (usableVectorPath(path)), for tests
+// and fuzzing; appendExportRows takes activeVectorPath().
 std::size_t appendExportRowsOn(VectorPath path, ItemTable& table, TextView text,
                                std::size_t rowLimit = static_cast<std::size_t>(-1));
 

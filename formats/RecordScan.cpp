@@ -112,9 +112,10 @@ std::size_t scanSse2(BlockScanState& state, const char* bytes, std::size_t base,
     return block;
 }
 
-__attribute__((target("avx2"))) std::size_t scanAvx2(BlockScanState& state, const char* bytes,
-                                                     std::size_t base, std::size_t blocks,
-                                                     RecordPlace*& out, const RecordPlace* last) {
+__attribute__((target("avx2,bmi"))) std::size_t scanAvx2(BlockScanState& state, const char* bytes,
+                                                         std::size_t base, std::size_t blocks,
+                                                         RecordPlace*& out,
+                                                         const RecordPlace* last) {
     const __m256i carriageReturn = _mm256_set1_epi8('\r');
     const __m256i lineFeed = _mm256_set1_epi8('\n');
     const __m256i semicolon = _mm256_set1_epi8(';');
@@ -128,7 +129,7 @@ __attribute__((target("avx2"))) std::size_t scanAvx2(BlockScanState& state, cons
         const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
         const __m256i lowAfter = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
         const __m256i highAfter = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 33));
-        auto bits = [](__m256i lowHalf, __m256i highHalf) __attribute__((target("avx2"))) {
+        auto bits = [](__m256i lowHalf, __m256i highHalf) __attribute__((target("avx2,bmi"))) {
             return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(lowHalf))} |
                    std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(highHalf))} << 32;
         };
@@ -151,7 +152,7 @@ __attribute__((target("avx2"))) std::size_t scanAvx2(BlockScanState& state, cons
 }  // namespace
 
 RecordScanner::RecordScanner(TextView text, VectorPath path)
-    : text_(text), path_(processorHas(path) ? path : VectorPath::Scalar), records_(text, "\r\n") {
+    : text_(text), path_(usableVectorPath(path)), records_(text, "\r\n") {
 #if BESTITEM_X86
     if (path_ == VectorPath::Avx2) {
         scanBlocks_ = scanAvx2;

@@ -11,10 +11,12 @@ constexpr std::array kNames = {std::string_view("scalar"), std::string_view("sse
 
 #if defined(__x86_64__) || defined(_M_X64)
 constexpr bool kHasSse2 = true;
+// The AVX2 path uses BMI1's bit instructions too; every processor with AVX2
+// has them, but a virtual machine may hide them. The check covers the
+// operating system saving the wide registers.
 bool detectAvx2() {
     __builtin_cpu_init();
-    // The check covers the operating system saving the wide registers too.
-    return __builtin_cpu_supports("avx2");
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
 }
 #else
 constexpr bool kHasSse2 = false;
@@ -78,6 +80,10 @@ bool processorHas(VectorPath path) {
             return hasAvx2();
     }
     return false;
+}
+
+VectorPath usableVectorPath(VectorPath path) {
+    return processorHas(path) ? path : availableVectorPaths().back();
 }
 
 std::span<const VectorPath> availableVectorPaths() {

@@ -21,6 +21,8 @@ std::optional<VectorPath> requestedVectorPath();
 
 std::string_view vectorPathName(VectorPath path);
 bool processorHas(VectorPath path);
+// `path` when the processor has it, else the widest path it has.
+VectorPath usableVectorPath(VectorPath path);
 // Every path this processor runs, scalar first.
 std::span<const VectorPath> availableVectorPaths();
 
