@@ -58,29 +58,28 @@ std::size_t appendExportRowsOn(VectorPath path, ItemTable& table, TextView text,
     const std::size_t rowsBefore = table.rowCount();
     const std::size_t namesBefore = table.nameBytes().size();
     ItemTable::SliceBatch batch(table, text);
-    RecordScanner scanner(text, path);
-    RecordPlace places[256];
     std::size_t count = 0;
     bool reserved = false;
-    while (const std::size_t found = scanner.next(places)) {
-        if (found > rowLimit - count) {
-            throw std::length_error("more records than the table may hold");
-        }
-        for (std::size_t index = 0; index < found; ++index) {
-            const RecordPlace& place = places[index];
+    const auto reserve = [&](std::size_t scanned) __attribute__((noinline)) {
+        const std::size_t records =
+            extrapolated(count, scanned, text.size(), std::min(text.size() / 2 + 1, rowLimit));
+        const std::size_t nameBytes =
+            extrapolated(batch.nameBytes(), scanned, text.size(), text.size());
+        batch.reserve(rowsBefore + records, namesBefore + nameBytes);
+        reserved = true;
+    };
+    // Inlined into the scan's loop: a call per record costs as much as the rest.
+    forEachRecord(
+        path, text, [&](const RecordPlace& place) __attribute__((always_inline)) {
+            if (count == rowLimit) {
+                throw std::length_error("more records than the table may hold");
+            }
             batch.append(static_cast<std::uint32_t>(++count),
                          TextView(text.data() + place.nameStart, place.nameEnd - place.nameStart));
-        }
-        const std::size_t scanned = places[found - 1].end;
-        if (!reserved && scanned >= kSampleBytes) {
-            const std::size_t records =
-                extrapolated(count, scanned, text.size(), std::min(text.size() / 2 + 1, rowLimit));
-            const std::size_t nameBytes =
-                extrapolated(batch.nameBytes(), scanned, text.size(), text.size());
-            batch.reserve(rowsBefore + records, namesBefore + nameBytes);
-            reserved = true;
-        }
-    }
+            if (!reserved && place.end >= kSampleBytes) {
+                reserve(place.end);
+            }
+        });
     batch.finish();
     return count;
 }

@@ -69,12 +69,8 @@ TextList naiveSplit(TextView text, TextView delimiter) {
 }
 
 std::vector<RecordPlace> placesOn(VectorPath path, TextView text) {
-    RecordScanner scanner(text, path);
     std::vector<RecordPlace> places;
-    RecordPlace batch[RecordScanner::kMinBatch];
-    while (const std::size_t found = scanner.next(batch)) {
-        places.insert(places.end(), batch, batch + found);
-    }
+    forEachRecord(path, text, [&](const RecordPlace& place) { places.push_back(place); });
     return places;
 }
 

@@ -41,12 +41,8 @@ std::vector<std::string> namesOn(VectorPath path, TextView text) {
 }
 
 std::vector<RecordPlace> placesOn(VectorPath path, TextView text) {
-    RecordScanner scanner(text, path);
     std::vector<RecordPlace> places;
-    RecordPlace batch[RecordScanner::kMinBatch];
-    while (const std::size_t found = scanner.next(batch)) {
-        places.insert(places.end(), batch, batch + found);
-    }
+    forEachRecord(path, text, [&](const RecordPlace& place) { places.push_back(place); });
     return places;
 }
 
