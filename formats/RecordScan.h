@@ -122,8 +122,12 @@ __attribute__((always_inline)) inline void scanBlock(State& state, std::uint64_t
 
 // Scans whole blocks; `bytes` must be readable for one byte past them, where a
 // CR's LF may be. The memory is asked for well ahead, as a block takes longer
-// to scan than to load.
+// to scan than to load; the hint may point past the text, which is harmless.
 inline constexpr std::size_t kPrefetchAhead = 4096;
+
+inline const char* aheadOf(const char* at) {
+    return reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(at) + kPrefetchAhead);
+}
 
 template <class Found>
 void scanBlocksSse2(State& state, const char* bytes, std::size_t base, std::size_t blocks,
@@ -134,7 +138,7 @@ void scanBlocksSse2(State& state, const char* bytes, std::size_t base, std::size
     State local = state;
     for (std::size_t block = 0; block < blocks; ++block) {
         const char* const at = bytes + block * kBlock;
-        _mm_prefetch(at + kPrefetchAhead, _MM_HINT_T0);
+        _mm_prefetch(aheadOf(at), _MM_HINT_T0);
         std::uint64_t high = 0;
         std::uint64_t lineEnds = 0;
         std::uint64_t semicolons = 0;
@@ -166,7 +170,7 @@ __attribute__((target("avx2,bmi"))) void scanBlocksAvx2(State& state, const char
     State local = state;
     for (std::size_t block = 0; block < blocks; ++block) {
         const char* const at = bytes + block * kBlock;
-        _mm_prefetch(at + kPrefetchAhead, _MM_HINT_T0);
+        _mm_prefetch(aheadOf(at), _MM_HINT_T0);
         const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
         const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
         const __m256i lowAfter = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
