@@ -98,8 +98,7 @@ ItemTable::SliceBatch::SliceBatch(ItemTable& table, std::string_view source)
       nextName_(namesBase_ + table.names_.size()),
       namesEnd_(nextName_) {
     if (source.size() < kCopyWidth) {
-        wideCopyLimit_ = 0;
-        sourceStart_ = 0;  // no offset is that small: every copy is exact
+        sourceStart_ = 0;  // offsets are then addresses, never 0: every copy is exact
     }
 }
 

@@ -84,15 +84,17 @@ public:
             }
             *nextRow_++ = Row{static_cast<std::uint64_t>(nextName_ - namesBase_),
                               static_cast<std::uint32_t>(name.size()), number};
-            // Most names are short: one fixed-width copy when the source has the bytes.
-            const std::uintptr_t offset =
-                reinterpret_cast<std::uintptr_t>(name.data()) - sourceStart_;
-            if (name.size() <= kCopyWidth && offset <= wideCopyLimit_) {
-                std::memcpy(nextName_, name.data(), kCopyWidth);
-            } else if (!name.empty()) {
-                std::memcpy(nextName_, name.data(), name.size());
+            if (!name.empty()) {
+                // Most names are short: one fixed-width copy when the source has the bytes.
+                const std::uintptr_t offset =
+                    reinterpret_cast<std::uintptr_t>(name.data()) - sourceStart_;
+                if (name.size() <= kCopyWidth && offset <= wideCopyLimit_) {
+                    std::memcpy(nextName_, name.data(), kCopyWidth);
+                } else {
+                    std::memcpy(nextName_, name.data(), name.size());
+                }
+                nextName_ += name.size();
             }
-            nextName_ += name.size();
         }
         // Bytes of names the batch appended so far.
         std::size_t nameBytes() const {
