@@ -39,7 +39,7 @@ std::string_view requestText() {
     return request == nullptr ? std::string_view() : std::string_view(request);
 }
 
-bool hasAvx2() {
+bool processorHasAvx2() {
     static const bool has = detectAvx2();
     return has;
 }
@@ -57,7 +57,7 @@ VectorPath chooseVectorPath(std::string_view request, bool hasAvx2) {
 }
 
 VectorPath activeVectorPath() {
-    static const VectorPath path = chooseVectorPath(requestText(), hasAvx2());
+    static const VectorPath path = chooseVectorPath(requestText(), processorHasAvx2());
     return path;
 }
 
@@ -77,7 +77,7 @@ bool processorHas(VectorPath path) {
         case VectorPath::Sse2:
             return kHasSse2;
         case VectorPath::Avx2:
-            return hasAvx2();
+            return processorHasAvx2();
     }
     return false;
 }
@@ -88,7 +88,7 @@ VectorPath usableVectorPath(VectorPath path) {
 
 std::span<const VectorPath> availableVectorPaths() {
     static constexpr VectorPath kAll[] = {VectorPath::Scalar, VectorPath::Sse2, VectorPath::Avx2};
-    const std::size_t count = hasAvx2() ? 3 : (kHasSse2 ? 2 : 1);
+    const std::size_t count = processorHasAvx2() ? 3 : (kHasSse2 ? 2 : 1);
     return std::span<const VectorPath>(kAll, count);
 }
 
