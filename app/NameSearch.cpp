@@ -5,52 +5,122 @@
 
 #include "formats/TextBytes.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(_M_X64)
+#define BESTITEM_X86 1
+#include <immintrin.h>
 #endif
 
 namespace bestitem {
 namespace {
 
-// Calls found(offset) for every place where `needle` (two bytes or more) stands
-// in `text`, in order: candidates are where its first and last bytes stand the
-// right distance apart, sixteen places a step.
+// Each forEachPlace calls found(offset) for every place where `needle` (two
+// bytes or more) stands in `text`, in order. The scalar one looks for the first
+// byte and compares the rest.
 template <class Found>
-void forEachPlace(std::string_view text, std::string_view needle, Found found) {
+void forEachPlaceScalar(std::string_view text, std::string_view needle, Found&& found) {
     const std::size_t length = needle.size();
     if (length > text.size()) {
         return;
     }
+    const char* const data = text.data();
     const std::size_t lastStart = text.size() - length;
-    std::size_t at = 0;
-#if defined(__SSE2__)
+    for (std::size_t at = 0; at <= lastStart;) {
+        const void* hit = std::memchr(data + at, needle.front(), lastStart - at + 1);
+        if (hit == nullptr) {
+            return;
+        }
+        const std::size_t place = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+        if (std::memcmp(data + place + 1, needle.data() + 1, length - 1) == 0) {
+            found(place);
+        }
+        at = place + 1;
+    }
+}
+
+// The vector ones take as candidates the places where the needle's first and
+// last bytes stand the right distance apart, a register's width of places a
+// step, and compare the bytes between; the last places go the scalar way.
+#if BESTITEM_X86
+template <class Found>
+void forEachPlaceSse2(std::string_view text, std::string_view needle, Found&& found) {
+    const std::size_t length = needle.size();
+    if (length > text.size()) {
+        return;
+    }
+    const char* const data = text.data();
+    const std::size_t places = text.size() - length + 1;
     const __m128i first = _mm_set1_epi8(needle.front());
     const __m128i last = _mm_set1_epi8(needle.back());
-    for (; at + 16 <= lastStart + 1; at += 16) {
-        const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    std::size_t at = 0;
+    for (; at + 16 <= places; at += 16) {
+        const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
         const __m128i tails =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at + length - 1));
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + length - 1));
         auto candidates = static_cast<unsigned>(_mm_movemask_epi8(
             _mm_and_si128(_mm_cmpeq_epi8(heads, first), _mm_cmpeq_epi8(tails, last))));
-        while (candidates != 0) {
+        for (; candidates != 0; candidates &= candidates - 1) {
             const std::size_t place = at + static_cast<std::size_t>(__builtin_ctz(candidates));
-            if (std::memcmp(text.data() + place + 1, needle.data() + 1, length - 2) == 0) {
+            if (std::memcmp(data + place + 1, needle.data() + 1, length - 2) == 0) {
                 found(place);
             }
-            candidates &= candidates - 1;
         }
     }
-#endif
-    for (; at <= lastStart; ++at) {
-        if (std::memcmp(text.data() + at, needle.data(), length) == 0) {
-            found(at);
+    forEachPlaceScalar(text.substr(at), needle, [&](std::size_t place) { found(at + place); });
+}
+
+template <class Found>
+__attribute__((target("avx2,bmi"))) void forEachPlaceAvx2(std::string_view text,
+                                                          std::string_view needle, Found&& found) {
+    const std::size_t length = needle.size();
+    if (length > text.size()) {
+        return;
+    }
+    const char* const data = text.data();
+    const std::size_t places = text.size() - length + 1;
+    const __m256i first = _mm256_set1_epi8(needle.front());
+    const __m256i last = _mm256_set1_epi8(needle.back());
+    std::size_t at = 0;
+    for (; at + 32 <= places; at += 32) {
+        const __m256i heads = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
+        const __m256i tails =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + length - 1));
+        auto candidates = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi8(heads, first), _mm256_cmpeq_epi8(tails, last))));
+        for (; candidates != 0; candidates &= candidates - 1) {
+            const std::size_t place = at + static_cast<std::size_t>(__builtin_ctz(candidates));
+            if (std::memcmp(data + place + 1, needle.data() + 1, length - 2) == 0) {
+                found(place);
+            }
         }
+    }
+    forEachPlaceScalar(text.substr(at), needle, [&](std::size_t place) { found(at + place); });
+}
+#endif
+
+template <class Found>
+void forEachPlace(VectorPath path, std::string_view text, std::string_view needle, Found found) {
+    switch (usableVectorPath(path)) {
+#if BESTITEM_X86
+        case VectorPath::Avx2:
+            forEachPlaceAvx2(text, needle, found);
+            return;
+        case VectorPath::Sse2:
+            forEachPlaceSse2(text, needle, found);
+            return;
+#endif
+        default:
+            forEachPlaceScalar(text, needle, found);
     }
 }
 
 }  // namespace
 
 LargeVector<std::size_t> rowsMatching(const ItemTable& table, const NameMatcher& matcher) {
+    return rowsMatchingOn(activeVectorPath(), table, matcher);
+}
+
+LargeVector<std::size_t> rowsMatchingOn(VectorPath path, const ItemTable& table,
+                                        const NameMatcher& matcher) {
     LargeVector<std::size_t> rows;
     const std::size_t count = table.rowCount();
     const std::string_view needle = matcher.literalBytes();
@@ -66,7 +136,7 @@ LargeVector<std::size_t> rowsMatching(const ItemTable& table, const NameMatcher&
     // on from the row of the last one: the first row whose name ends behind it.
     const std::string_view names = table.nameBytes();
     std::size_t row = 0;
-    forEachPlace(names, needle, [&](std::size_t place) {
+    forEachPlace(path, names, needle, [&](std::size_t place) {
         const std::uint64_t end = place + needle.size();
         if (row < count && table.nameEnd(row) < end) {
             std::size_t step = 1;

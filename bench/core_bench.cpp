@@ -27,6 +27,7 @@
 #include "formats/CodePage.h"
 #include "formats/ExportReader.h"
 #include "formats/FileBytes.h"
+#include "formats/VectorPath.h"
 #include "items/ItemTable.h"
 
 namespace bestitem::bench {
@@ -94,21 +95,34 @@ void buildText(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * outputBytes));
 }
 
-// Best wall time of a few runs of a command, its output thrown away.
-double bestSeconds(std::vector<std::string> command, int runs = 5) {
+// Best wall time of a few runs of a command, its output written to `output`;
+// `environment` entries ("NAME=value") are added to this process's.
+double bestSeconds(std::vector<std::string> command, int runs = 5,
+                   const std::string& output = "/dev/null",
+                   const std::vector<std::string>& environment = {}) {
     double best = 1e9;
     std::vector<char*> argv;
     for (std::string& part : command) {
         argv.push_back(part.data());
     }
     argv.push_back(nullptr);
+    std::vector<std::string> settings = environment;
+    std::vector<char*> envp;
+    for (std::string& setting : settings) {
+        envp.push_back(setting.data());
+    }
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        envp.push_back(*entry);
+    }
+    envp.push_back(nullptr);
     for (int run = 0; run < runs; ++run) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
         const auto start = std::chrono::steady_clock::now();
         pid_t pid = 0;
-        if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
             std::cerr << "cannot run " << command[0] << "\n";
             return 0;
         }
@@ -201,7 +215,11 @@ int main(int argc, char** argv) {
         bestSeconds({"awk", "NR == FNR { m[$1] = $2; next } ($2 in m) { print $2 \"=\" m[$2] }",
                      "FS==", importWorkload.bestItemPath, "FS=;", workload.path},
                     3);
-    const double grep = bestSeconds({"grep", "-c", "-F", kFragment, importWorkload.namesPath});
+    // grep as find works: bytes, not characters of the locale (a UTF-8 locale
+    // makes it check every GBK byte), and its count written to a file: with
+    // /dev/null as its output GNU grep stops at the first match.
+    const double grep = bestSeconds({"grep", "-c", "-F", kFragment, importWorkload.namesPath}, 5,
+                                    (folder / "grep-count.txt").string(), {"LC_ALL=C"});
     const Results results = runBenchmarks();
 
     const double megabytes = static_cast<double>(workload.text.size()) / 1e6;
@@ -209,10 +227,14 @@ int main(int argc, char** argv) {
               << " MB; cut -d';' -f2: " << megabytes / cut << " MB/s\n";
     const double inMemory = results.seconds("reader_in_memory");
     const double fromDisk = results.seconds("reader_from_disk");
-    std::cout << "# reader in memory: " << megabytes / inMemory
+    std::cout << "# dispatch: " << vectorPathName(activeVectorPath());
+    if (const auto requested = requestedVectorPath()) {
+        std::cout << " (BESTITEM_SIMD=" << vectorPathName(*requested) << ")";
+    }
+    std::cout << "\n# reader in memory: " << megabytes / inMemory
               << " MB/s; from disk: " << megabytes / fromDisk << " MB/s\n";
-    printFigure("reader_vs_cut_in_memory", cut / inMemory, "x", ">=", 4, "x");
-    printFigure("reader_vs_cut_from_disk", cut / fromDisk, "x", ">=", 1, "x");
+    printFigure("reader_vs_cut_in_memory", cut / inMemory, "x", ">=", 8, "x");
+    printFigure("reader_vs_cut_from_disk", cut / fromDisk, "x", ">=", 4, "x");
     printFigure("apply_premium_all_1m", results.seconds("apply_premium_all") * 1e3, "ms", "<=", 5,
                 "ms");
     printFigure(
@@ -228,8 +250,9 @@ int main(int argc, char** argv) {
     printFigure("import_vs_awk_1m", awk / results.seconds("import_marks"), "x", ">=", 20, "x");
     std::cout << "# find a two-character fragment in 1,000,000 names: "
               << results.seconds("find_all") * 1e3
-              << " ms; grep -c -F on the same names: " << grep * 1e3 << " ms\n";
-    printFigure("find_vs_grep_1m", grep / results.seconds("find_all"), "x", ">=", 1, "x");
+              << " ms; LC_ALL=C grep -c -F on the same names, one a line: " << grep * 1e3
+              << " ms\n";
+    printFigure("find_vs_grep_1m", grep / results.seconds("find_all"), "x", ">=", 2, "x");
 
     importWorkload.program.reset();
     std::filesystem::remove_all(folder);

@@ -1,29 +1,11 @@
 #include "formats/ExportReader.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "formats/RecordScan.h"
 
 namespace bestitem {
 namespace {
-
-// At most one record per CR LF pair, plus the last: exact for well-formed exports,
-// so a big load reserves its rows once and never copies them.
-std::size_t recordCountBound(TextView text) {
-    std::size_t pairs = 0;
-    const char* position = text.data();
-    const char* const end = text.data() + text.size();
-    while (position < end) {
-        const void* lineFeed =
-            std::memchr(position, '\n', static_cast<std::size_t>(end - position));
-        if (lineFeed == nullptr) {
-            break;
-        }
-        const char* found = static_cast<const char*>(lineFeed);
-        pairs += found > text.data() && found[-1] == '\r' ? 1 : 0;
-        position = found + 1;
-    }
-    return pairs + 1;
-}
 
 // The first ";" the byte-pair scan from `from` meets, or npos. Names sit near the
 // start of their record, so stepping byte by byte beats a library search here.
@@ -36,6 +18,20 @@ std::size_t nextSemicolon(TextView record, std::size_t from) {
         at += byte >= 0x80 ? 2 : 1;
     }
     return TextView::npos;
+}
+
+// Rows and names are reserved once the first megabyte tells how much the text
+// holds, with a sixteenth to spare: the text is read once, and a big load
+// copies its rows at most once more when the rest of the file has shorter
+// records. No more than one record per two bytes but the last.
+constexpr std::size_t kSampleBytes = std::size_t{1} << 20;
+
+std::size_t extrapolated(std::size_t sampled, std::size_t sampleBytes, std::size_t size,
+                         std::size_t bound) {
+    const double estimate = static_cast<double>(sampled) / static_cast<double>(sampleBytes) *
+                                static_cast<double>(size) * (17.0 / 16.0) +
+                            64.0;
+    return estimate >= static_cast<double>(bound) ? bound : static_cast<std::size_t>(estimate);
 }
 
 }  // namespace
@@ -54,24 +50,42 @@ TextView nameOfRecord(TextView record) {
     return record.substr(first + 1, second - first - 1);
 }
 
-std::size_t appendExportRows(ItemTable& table, TextView text, std::size_t rowLimit) {
+std::size_t appendExportRowsOn(VectorPath path, ItemTable& table, TextView text,
+                               std::size_t rowLimit) {
     if (text.empty()) {
         return 0;
     }
-    const std::size_t before = table.rowCount();
-    table.reserve(before + std::min(recordCountBound(text), rowLimit), 0);
+    const std::size_t rowsBefore = table.rowCount();
+    const std::size_t namesBefore = table.nameBytes().size();
     ItemTable::SliceBatch batch(table, text);
-    SplitCursor records(text, "\r\n");
     std::size_t count = 0;
-    for (TextView record; records.next(record);) {
-        if (count == rowLimit) {
-            throw std::length_error("more records than the table may hold");
-        }
-        ++count;
-        batch.append(static_cast<std::uint32_t>(count), nameOfRecord(record));
-    }
+    bool reserved = false;
+    const auto reserve = [&](std::size_t scanned) __attribute__((noinline)) {
+        const std::size_t records =
+            extrapolated(count, scanned, text.size(), std::min(text.size() / 2 + 1, rowLimit));
+        const std::size_t nameBytes =
+            extrapolated(batch.nameBytes(), scanned, text.size(), text.size());
+        batch.reserve(rowsBefore + records, namesBefore + nameBytes);
+        reserved = true;
+    };
+    // Inlined into the scan's loop: a call per record costs as much as the rest.
+    forEachRecord(
+        path, text, [&](const RecordPlace& place) __attribute__((always_inline)) {
+            if (count == rowLimit) {
+                throw std::length_error("more records than the table may hold");
+            }
+            batch.append(static_cast<std::uint32_t>(++count),
+                         TextView(text.data() + place.nameStart, place.nameEnd - place.nameStart));
+            if (!reserved && place.end >= kSampleBytes) {
+                reserve(place.end);
+            }
+        });
     batch.finish();
     return count;
+}
+
+std::size_t appendExportRows(ItemTable& table, TextView text, std::size_t rowLimit) {
+    return appendExportRowsOn(activeVectorPath(), table, text, rowLimit);
 }
 
 }  // namespace bestitem

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "formats/TextBytes.h"
+#include "formats/VectorPath.h"
 #include "items/ItemTable.h"
 
 namespace bestitem {
@@ -19,5 +20,10 @@ TextView nameOfRecord(TextView record);
 // than `rowLimit` records.
 std::size_t appendExportRows(ItemTable& table, TextView text,
                              std::size_t rowLimit = static_cast<std::size_t>(-1));
+
+// appendExportRows on a given vector path (usableVectorPath(path)), for tests
+// and fuzzing; appendExportRows takes activeVectorPath().
+std::size_t appendExportRowsOn(VectorPath path, ItemTable& table, TextView text,
+                               std::size_t rowLimit = static_cast<std::size_t>(-1));
 
 }  // namespace bestitem

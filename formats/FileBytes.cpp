@@ -10,9 +10,10 @@ namespace bestitem {
 namespace {
 
 // The first chunk is read into a small block, so that a huge file whose text
-// ends early (a NUL near the start) never costs its full size in memory.
+// ends early (a NUL near the start) never costs its full size in memory. Chunks
+// are small enough that the look for a NUL finds each one still in the cache.
 constexpr std::size_t kFirstChunk = std::size_t{1} << 20;
-constexpr std::size_t kChunk = std::size_t{8} << 20;
+constexpr std::size_t kChunk = std::size_t{1} << 20;
 
 }  // namespace
 

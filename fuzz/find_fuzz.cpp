@@ -1,6 +1,8 @@
 // The name matcher against a slow reference: characters as the code page has
 // them, a table of every prefix of the pattern against every prefix of the name;
-// and the search of all names at once against the names one by one.
+// and the search of all names at once, on every vector path, against the names
+// one by one. Half the inputs take their bytes from a few, so that matches
+// are common.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdlib>
@@ -9,6 +11,7 @@
 
 #include "app/NameMatcher.h"
 #include "app/NameSearch.h"
+#include "formats/VectorPath.h"
 
 using namespace bestitem;
 
@@ -51,6 +54,14 @@ bool wholeMatch(const std::vector<std::string>& pattern, const std::vector<std::
     return matched[pattern.size()][name.size()];
 }
 
+std::string denseBytes(std::string bytes) {
+    static constexpr char kAlphabet[] = {'1', '2', '\xB3', '\xA4', '\xC1', '\xB3', '?'};
+    for (char& byte : bytes) {
+        byte = kAlphabet[static_cast<unsigned char>(byte) % sizeof(kAlphabet)];
+    }
+    return bytes;
+}
+
 bool reference(const std::string& patternText, const std::string& nameText) {
     std::vector<std::string> pattern = characters(patternText);
     const std::vector<std::string> name = characters(nameText);
@@ -72,14 +83,19 @@ bool reference(const std::string& patternText, const std::string& nameText) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
-    const std::string pattern = input.ConsumeRandomLengthString(12);
+    const bool dense = input.ConsumeBool();
+    auto text = [&](std::size_t length) {
+        const std::string raw = input.ConsumeRandomLengthString(length);
+        return dense ? denseBytes(raw) : raw;
+    };
+    const std::string pattern = text(12);
     const NameMatcher matcher(pattern);
-    // A few names: each one against the reference, and all at once against
-    // each one alone.
+    // Names enough for the vector steps: each one against the reference, and
+    // all at once against each one alone.
     ItemTable table;
     LargeVector<std::size_t> expected;
-    for (std::size_t row = 0; input.remaining_bytes() > 0 && row < 16; ++row) {
-        const std::string name = input.ConsumeRandomLengthString(24);
+    for (std::size_t row = 0; input.remaining_bytes() > 0 && row < 64; ++row) {
+        const std::string name = text(40);
         const bool matches = matcher.matches(name);
         if (matches != reference(pattern, name)) {
             std::abort();
@@ -89,8 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             expected.push_back(row);
         }
     }
-    if (rowsMatching(table, matcher) != expected) {
-        std::abort();
+    for (VectorPath path : availableVectorPaths()) {
+        if (rowsMatchingOn(path, table, matcher) != expected) {
+            std::abort();
+        }
     }
     return 0;
 }

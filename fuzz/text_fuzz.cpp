@@ -1,5 +1,8 @@
 // Arbitrary bytes through the text operations and the export reader, checked
-// against a plain byte-pair scan written the slow, obvious way.
+// against a plain byte-pair scan written the slow, obvious way; the reader's
+// vector paths against its scalar one. Half the inputs are mapped onto a few
+// bytes (CR, LF, ";", high bytes) so that records, names and runs of high
+// bytes of every length are dense.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -9,7 +12,9 @@
 #include <vector>
 
 #include "formats/ExportReader.h"
+#include "formats/RecordScan.h"
 #include "formats/TextBytes.h"
+#include "formats/VectorPath.h"
 
 using namespace bestitem;
 
@@ -63,6 +68,20 @@ TextList naiveSplit(TextView text, TextView delimiter) {
     return members;
 }
 
+std::vector<RecordPlace> placesOn(VectorPath path, TextView text) {
+    std::vector<RecordPlace> places;
+    forEachRecord(path, text, [&](const RecordPlace& place) { places.push_back(place); });
+    return places;
+}
+
+std::string denseBytes(std::string bytes) {
+    static constexpr char kAlphabet[] = {'\r', '\n', ';', 'a', '\xB3', '\xA1', '\xFF', '\r', ';'};
+    for (char& byte : bytes) {
+        byte = kAlphabet[static_cast<unsigned char>(byte) % sizeof(kAlphabet)];
+    }
+    return bytes;
+}
+
 bool within(TextView part, TextView whole) {
     return part.empty() || (part.data() >= whole.data() &&
                             part.data() + part.size() <= whole.data() + whole.size());
@@ -74,7 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider input(data, size);
     const std::string search = input.ConsumeRandomLengthString(4);
     const auto start = input.ConsumeIntegralInRange<std::int64_t>(-3, 300);
-    const std::string bytes = input.ConsumeRemainingBytesAsString();
+    const bool dense = input.ConsumeBool();
+    const std::string raw = input.ConsumeRemainingBytesAsString();
+    const std::string bytes = dense ? denseBytes(raw) : raw;
     const TextView text = textFromBytes(bytes);
     check(text.find('\0') == TextView::npos);
 
@@ -89,13 +110,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const TextList records = splitText(text, "\r\n");
     check(records == naiveSplit(text, "\r\n"));
-    ItemTable table;
-    check(appendExportRows(table, text) == records.size());
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        check(within(records[i], text));
-        const TextView name = nameOfRecord(records[i]);
-        check(within(name, records[i]));
-        check(table.name(i) == name);
+    const std::vector<RecordPlace> scalar = placesOn(VectorPath::Scalar, text);
+    check(scalar.size() == records.size());
+    for (VectorPath path : availableVectorPaths()) {
+        check(placesOn(path, text) == scalar);
+        ItemTable table;
+        check(appendExportRowsOn(path, table, text) == records.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            check(within(records[i], text));
+            check(scalar[i].start == static_cast<std::size_t>(records[i].data() - text.data()));
+            check(scalar[i].end == scalar[i].start + records[i].size());
+            const TextView name = nameOfRecord(records[i]);
+            check(within(name, records[i]));
+            check(table.name(i) == name);
+            check(table.cell(i, NumberColumn) == std::to_string(i + 1));
+        }
     }
     if (!search.empty() && search.find('\0') == std::string::npos) {
         check(splitText(text, search) == naiveSplit(text, search));

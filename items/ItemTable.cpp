@@ -1,5 +1,6 @@
 #include "items/ItemTable.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <stdexcept>
@@ -50,7 +51,7 @@ void ItemTable::reserve(std::size_t rows, std::size_t nameBytes) {
 void ItemTable::storeName(Row& row, std::string_view name) {
     row.nameStart = names_.size();
     row.nameLength = static_cast<std::uint32_t>(name.size());
-    names_.append(name);
+    names_.insert(names_.end(), name.begin(), name.end());
 }
 
 std::size_t ItemTable::appendRow(std::string_view number, std::string_view name) {
@@ -86,32 +87,78 @@ void ItemTable::appendRows(std::span<const std::string_view> names, std::uint32_
 }
 
 ItemTable::SliceBatch::SliceBatch(ItemTable& table, std::string_view source)
-    : table_(table), source_(source), firstRow_(table.rows_.size()) {}
+    : table_(table),
+      sourceStart_(reinterpret_cast<std::uintptr_t>(source.data())),
+      wideCopyLimit_(source.size() >= kCopyWidth ? source.size() - kCopyWidth : 0),
+      firstRow_(table.rows_.size()),
+      firstNameByte_(table.names_.size()),
+      nextRow_(table.rows_.data() + table.rows_.size()),
+      rowsEnd_(nextRow_),
+      namesBase_(table.names_.data()),
+      nextName_(namesBase_ + table.names_.size()),
+      namesEnd_(nextName_) {
+    if (source.size() < kCopyWidth) {
+        sourceStart_ = 0;  // offsets are then addresses, never 0: every copy is exact
+    }
+}
 
 ItemTable::SliceBatch::~SliceBatch() {
     if (!finished_) {
         table_.rows_.resize(firstRow_);
         table_.marks_.resize(firstRow_);
+        table_.names_.resize(firstNameByte_);
     }
 }
 
-void ItemTable::SliceBatch::append(std::uint32_t number, std::string_view name) {
-    if (number == kNoNumber || name.size() > std::numeric_limits<std::uint32_t>::max()) {
-        throw std::length_error("row number or name length out of range");
+// The rows' mark bits are the zeros the room was made with. Growth is the
+// batch's own (reserve() before resize(), which would double the table).
+void ItemTable::SliceBatch::resize(std::size_t rows, std::size_t rowsUsed, std::size_t nameBytes,
+                                   std::size_t nameBytesUsed) {
+    table_.rows_.reserve(rows);
+    table_.marks_.reserve(rows);
+    table_.names_.reserve(nameBytes);
+    table_.rows_.resize(rows);
+    table_.marks_.resize(rows);
+    table_.names_.resize(nameBytes);
+    nextRow_ = table_.rows_.data() + rowsUsed;
+    rowsEnd_ = table_.rows_.data() + table_.rows_.size();
+    namesBase_ = table_.names_.data();
+    nextName_ = namesBase_ + nameBytesUsed;
+    namesEnd_ = namesBase_ + table_.names_.size();
+}
+
+void ItemTable::SliceBatch::reserve(std::size_t rows, std::size_t nameBytes) {
+    const auto rowsUsed = static_cast<std::size_t>(nextRow_ - table_.rows_.data());
+    const auto nameBytesUsed = static_cast<std::size_t>(nextName_ - namesBase_);
+    resize(std::max(rows, table_.rows_.size()), rowsUsed,
+           std::max(nameBytes + kCopyWidth, table_.names_.size()), nameBytesUsed);
+}
+
+// Room for as many rows and name bytes again as the batch holds, and at least
+// what the table's capacity holds anyway.
+void ItemTable::SliceBatch::makeRoom(std::size_t nameSize) {
+    const auto rowsUsed = static_cast<std::size_t>(nextRow_ - table_.rows_.data());
+    const auto nameBytesUsed = static_cast<std::size_t>(nextName_ - namesBase_);
+    std::size_t rows = table_.rows_.size();
+    if (rowsUsed == rows) {
+        rows = std::max(table_.rows_.capacity(),
+                        rowsUsed + std::max<std::size_t>(rowsUsed - firstRow_, 64));
     }
-    // Until finish() the name's place is its offset into the source text.
-    const auto offset = name.empty() ? 0 : static_cast<std::uint64_t>(name.data() - source_.data());
-    table_.rows_.push_back(Row{offset, static_cast<std::uint32_t>(name.size()), number});
-    table_.marks_.push_back(0);
-    nameBytes_ += name.size();
+    std::size_t nameBytes = table_.names_.size();
+    const std::size_t needed = nameBytesUsed + nameSize + kCopyWidth;
+    if (needed > nameBytes) {
+        nameBytes = std::max(
+            {needed, table_.names_.capacity(), nameBytesUsed + (nameBytesUsed - firstNameByte_)});
+    }
+    resize(rows, rowsUsed, nameBytes, nameBytesUsed);
 }
 
 void ItemTable::SliceBatch::finish() {
-    table_.names_.reserve(table_.names_.size() + nameBytes_);
-    for (std::size_t row = firstRow_; row < table_.rows_.size(); ++row) {
-        Row& target = table_.rows_[row];
-        table_.storeName(target, source_.substr(target.nameStart, target.nameLength));
-    }
+    const auto rowsUsed = static_cast<std::size_t>(nextRow_ - table_.rows_.data());
+    const auto nameBytesUsed = static_cast<std::size_t>(nextName_ - namesBase_);
+    table_.rows_.resize(rowsUsed);
+    table_.marks_.resize(rowsUsed);
+    table_.names_.resize(nameBytesUsed);
     finished_ = true;
 }
 
@@ -202,7 +249,7 @@ std::string_view ItemTable::name(std::size_t row) const {
     if (const std::string* custom = customCell(row, NameColumn)) {
         return *custom;
     }
-    return std::string_view(names_).substr(rows_[row].nameStart, rows_[row].nameLength);
+    return nameBytes().substr(rows_[row].nameStart, rows_[row].nameLength);
 }
 
 void ItemTable::writePattern(std::size_t row, std::uint8_t pattern) {

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -39,6 +41,13 @@ std::uint8_t markPattern(MarkLevel level);
 // bits; cells set to texts those cannot hold exactly (a number that is not plain
 // decimal, a mark other than "√") are kept aside, so every cell reads back as set.
 class ItemTable {
+    static constexpr std::uint32_t kNoNumber = UINT32_MAX;
+    struct Row {
+        std::uint64_t nameStart;
+        std::uint32_t nameLength;
+        std::uint32_t number;  // kNoNumber when cell 0 is kept aside
+    };
+
 public:
     std::size_t appendRow(std::string_view number, std::string_view name);
     // Appends one row per name, numbered firstNumber, firstNumber + 1, ...
@@ -46,10 +55,12 @@ public:
     // The fast path of appendRow for a plain number; reserve() first for big batches.
     void appendNumbered(std::uint32_t number, std::string_view name);
 
-    // Appends a batch of rows whose names are slices of one text, copying the
-    // names into the table in one exact allocation when the batch is done, so a
-    // big load never grows (and copies) the name arena step by step. The text
-    // must stay unchanged until finish(); a batch not finished is rolled back.
+    // Appends a batch of rows whose names are slices of one text. Each name is
+    // copied as its row is appended, while its bytes are still in the cache.
+    // The table makes room ahead of the rows, by reserve() or by doubling, and
+    // finish() trims it back to the rows appended, so a big load that reserves
+    // about the right size copies nothing twice. Until finish() the row count
+    // includes that room; a batch not finished is rolled back.
     class SliceBatch {
     public:
         SliceBatch(ItemTable& table, std::string_view source);
@@ -57,16 +68,58 @@ public:
         SliceBatch(const SliceBatch&) = delete;
         SliceBatch& operator=(const SliceBatch&) = delete;
 
+        // Room for `rows` rows and `nameBytes` bytes of names in the table, so
+        // that a batch of about that size grows nothing.
+        void reserve(std::size_t rows, std::size_t nameBytes);
+
         // `name` must lie inside the source text. Throws std::length_error for a
         // number of 4294967295 or more or a name of 4 GiB or more.
-        void append(std::uint32_t number, std::string_view name);
+        void append(std::uint32_t number, std::string_view name) {
+            if (number == kNoNumber || name.size() > kLongestName) {
+                throw std::length_error("row number or name length out of range");
+            }
+            if (nextRow_ == rowsEnd_ ||
+                name.size() + kCopyWidth > static_cast<std::size_t>(namesEnd_ - nextName_)) {
+                makeRoom(name.size());
+            }
+            *nextRow_++ = Row{static_cast<std::uint64_t>(nextName_ - namesBase_),
+                              static_cast<std::uint32_t>(name.size()), number};
+            if (!name.empty()) {
+                // Most names are short: one fixed-width copy when the source has the bytes.
+                const std::uintptr_t offset =
+                    reinterpret_cast<std::uintptr_t>(name.data()) - sourceStart_;
+                if (name.size() <= kCopyWidth && offset <= wideCopyLimit_) {
+                    std::memcpy(nextName_, name.data(), kCopyWidth);
+                } else {
+                    std::memcpy(nextName_, name.data(), name.size());
+                }
+                nextName_ += name.size();
+            }
+        }
+        // Bytes of names the batch appended so far.
+        std::size_t nameBytes() const {
+            return static_cast<std::size_t>(nextName_ - namesBase_) - firstNameByte_;
+        }
         void finish();
 
     private:
+        static constexpr std::size_t kCopyWidth = 16;
+        static constexpr std::size_t kLongestName = 0xFFFFFFFFu;
+        void makeRoom(std::size_t nameSize);
+        void resize(std::size_t rows, std::size_t rowsUsed, std::size_t nameBytes,
+                    std::size_t nameBytesUsed);
+
         ItemTable& table_;
-        std::string_view source_;
+        std::uintptr_t sourceStart_;
+        std::uintptr_t wideCopyLimit_;  // last offset with kCopyWidth bytes of source
         std::size_t firstRow_;
-        std::size_t nameBytes_ = 0;
+        std::size_t firstNameByte_;
+        // Into the table's rows and names, whose sizes run ahead until finish().
+        Row* nextRow_;
+        Row* rowsEnd_;
+        char* namesBase_;
+        char* nextName_;
+        char* namesEnd_;
         bool finished_ = false;
     };
 
@@ -84,7 +137,7 @@ public:
     // at once, and where each row's name starts in it. Only while
     // namesInRowOrder(): setting the name of an earlier row breaks the order.
     bool namesInRowOrder() const { return namesInRowOrder_; }
-    std::string_view nameBytes() const { return names_; }
+    std::string_view nameBytes() const { return std::string_view(names_.data(), names_.size()); }
     std::uint64_t nameOffset(std::size_t row) const { return rows_[row].nameStart; }
     std::uint64_t nameEnd(std::size_t row) const {
         return rows_[row].nameStart + rows_[row].nameLength;
@@ -121,13 +174,6 @@ public:
 private:
     static constexpr std::uint8_t kMarkMask = 0x0F;
     static constexpr std::uint8_t kHasCustomCell = 0x10;
-    static constexpr std::uint32_t kNoNumber = UINT32_MAX;
-
-    struct Row {
-        std::uint64_t nameStart;
-        std::uint32_t nameLength;
-        std::uint32_t number;  // kNoNumber when cell 0 is kept aside
-    };
 
     static std::uint64_t customKey(std::size_t row, int column) {
         return static_cast<std::uint64_t>(row) * kItemColumnCount + column;
@@ -138,8 +184,8 @@ private:
     void storeName(Row& row, std::string_view name);
     void writePattern(std::size_t row, std::uint8_t pattern);
 
-    std::basic_string<char, std::char_traits<char>, LargeAllocator<char>> names_;
-    LargeVector<Row> rows_;
+    std::vector<char, UninitialisedLargeAllocator<char>> names_;
+    std::vector<Row, UninitialisedLargeAllocator<Row>> rows_;
     LargeVector<std::uint8_t> marks_;  // mark bits and kHasCustomCell
     std::unordered_map<std::uint64_t, std::string> customCells_;
     bool namesInRowOrder_ = true;

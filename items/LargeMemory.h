@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace bestitem {
@@ -43,5 +45,24 @@ struct LargeAllocator {
 
 template <class T>
 using LargeVector = std::vector<T, LargeAllocator<T>>;
+
+// A LargeAllocator whose resize() leaves new elements of trivial types as they
+// are, for arrays that are written right after they grow: their pages are not
+// written twice.
+template <class T>
+struct UninitialisedLargeAllocator : LargeAllocator<T> {
+    UninitialisedLargeAllocator() = default;
+    template <class U>
+    UninitialisedLargeAllocator(const UninitialisedLargeAllocator<U>&) noexcept {}
+
+    template <class U>
+    void construct(U* place) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* place, Args&&... args) {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
 
 }  // namespace bestitem

@@ -3,6 +3,7 @@
 
 #include "app/NameMatcher.h"
 #include "app/NameSearch.h"
+#include "formats/VectorPath.h"
 #include "tests/app/ProgramFixture.h"
 
 namespace bestitem::testing {
@@ -106,14 +107,53 @@ TEST(RowsMatching, AllNamesAtOnceFindWhatNameByNameFinds) {
         {"\xA4\xBD", {2}},  // the first character of row 2
         {"\xA3\xB2", {}},
     };
-    for (const auto& [pattern, rows] : cases) {
-        const NameMatcher matcher(pattern);
-        ASSERT_FALSE(matcher.literalBytes().empty());
-        EXPECT_EQ(rowsMatching(table, matcher), rows) << pattern;
+    for (VectorPath path : availableVectorPaths()) {
+        for (const auto& [pattern, rows] : cases) {
+            const NameMatcher matcher(pattern);
+            ASSERT_FALSE(matcher.literalBytes().empty());
+            EXPECT_EQ(rowsMatchingOn(path, table, matcher), rows)
+                << vectorPathName(path) << " " << pattern;
+        }
     }
     table.setCell(0, NameColumn, "plain");  // an earlier row renamed: name by name
     ASSERT_FALSE(table.namesInRowOrder());
     EXPECT_EQ(rowsMatching(table, NameMatcher("\xBD\xA3")), (LargeVector<std::size_t>{4}));
+}
+
+// The pattern at every place across the 16- and 32-byte steps of the vector
+// searches and in the bytes they leave to the scalar end: in whole names, in
+// names that end with its first half and begin with its second, and behind an
+// odd run of high bytes, where it starts inside a pair.
+TEST(RowsMatching, EveryPathFindsThePatternAtEveryAlignment) {
+    const std::string pattern = "\xC1\xFA\xBD\xA3";
+    for (std::size_t rows = 1; rows < 40; rows += 13) {
+        for (std::size_t lead = 0; lead < 70; ++lead) {
+            std::vector<std::string> names;
+            LargeVector<std::size_t> expected;
+            for (std::size_t row = 0; row < rows; ++row) {
+                const std::size_t kind = (row + lead) % 4;
+                const std::string filler((lead + row) % 37, 'x');
+                if (kind == 0) {
+                    names.push_back(filler + pattern + "y");
+                    expected.push_back(names.size() - 1);
+                } else if (kind == 1) {
+                    names.push_back(filler + pattern.substr(0, 2));
+                    names.push_back(pattern.substr(2) + filler);
+                } else if (kind == 2) {
+                    names.push_back(filler + "\xB3" + pattern);
+                } else {
+                    names.push_back(filler);
+                }
+            }
+            ItemTable table;
+            table.appendRows(std::vector<std::string_view>(names.begin(), names.end()));
+            const NameMatcher matcher(pattern);
+            for (VectorPath path : availableVectorPaths()) {
+                EXPECT_EQ(rowsMatchingOn(path, table, matcher), expected)
+                    << vectorPathName(path) << " rows " << rows << " lead " << lead;
+            }
+        }
+    }
 }
 
 using FindTest = ProgramTest;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "formats/FileBytes.h"
+#include "formats/RecordScan.h"
+#include "formats/VectorPath.h"
 
 #include "tests/TempDir.h"
 
@@ -31,6 +33,23 @@ ItemTable tableOf(TextView text) {
     return table;
 }
 
+std::vector<std::string> namesOn(VectorPath path, TextView text) {
+    ItemTable table;
+    const std::size_t appended = appendExportRowsOn(path, table, text);
+    EXPECT_EQ(appended, table.rowCount());
+    return namesOf(table);
+}
+
+std::vector<RecordPlace> placesOn(VectorPath path, TextView text) {
+    std::vector<RecordPlace> places;
+    forEachRecord(path, text, [&](const RecordPlace& place) { places.push_back(place); });
+    return places;
+}
+
+std::string high(std::size_t count) {
+    return std::string(count, '\xB3');
+}
+
 TEST(NameOfRecord, Table) {
     const std::pair<std::string, std::string> cases[] = {
         {"1;Sword;x", "Sword"},
@@ -48,6 +67,130 @@ TEST(NameOfRecord, Table) {
     };
     for (const auto& [record, name] : cases) {
         EXPECT_EQ(nameOfRecord(record), name) << "record '" << record << "'";
+    }
+}
+
+TEST(VectorPath, ChoiceFollowsTheRequestWhereTheProcessorHasIt) {
+    struct Case {
+        const char* request;
+        bool hasAvx2;
+        VectorPath path;
+    };
+    const Case cases[] = {
+        {"", true, VectorPath::Avx2},          {"", false, VectorPath::Sse2},
+        {"scalar", true, VectorPath::Scalar},  {"sse2", true, VectorPath::Sse2},
+        {"avx2", true, VectorPath::Avx2},      {"avx2", false, VectorPath::Sse2},
+        {"AVX2", true, VectorPath::Avx2},      {"sse", false, VectorPath::Sse2},
+        {"scalar", false, VectorPath::Scalar},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(chooseVectorPath(c.request, c.hasAvx2), c.path)
+            << "'" << c.request << "' " << c.hasAvx2;
+    }
+    const auto paths = availableVectorPaths();
+    ASSERT_FALSE(paths.empty());
+    EXPECT_EQ(paths.front(), VectorPath::Scalar);
+    EXPECT_TRUE(processorHas(activeVectorPath()));
+    for (VectorPath path : {VectorPath::Scalar, VectorPath::Sse2, VectorPath::Avx2}) {
+        EXPECT_EQ(usableVectorPath(path), processorHas(path) ? path : paths.back());
+    }
+}
+
+// Every path the processor has reads what the rules say: records end at a CR LF
+// the byte-pair scan visits, names lie between its first two visited ";".
+TEST(ReadExport, EveryPathReadsTheTrickyCases) {
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"", {}},
+        {"\r\n", {""}},
+        {"\r\n\r\n1;A;x", {"", "", "A"}},
+        {"1;A;x\r\n2;B;y", {"A", "B"}},
+        {"1;A;x\r\n2;B;y\r\n", {"A", "B"}},
+        {"1;A;x\r\n\r\n", {"A", ""}},
+        {"\r", {""}},
+        {"\r\r\n", {""}},
+        {"\n\r\n;A;", {"", "A"}},
+        {"1;A;x\r", {"A"}},
+        {";;", {""}},
+        {"1;A;x\xB3", {"A"}},
+        {"1;A;x;\xB3", {"A"}},
+        {"1;A\xB3", {""}},
+        {high(1) + "\r\n;A;", {"A"}},
+        {high(2) + "\r\n;A;", {"", "A"}},
+        {high(3) + "\r\n;A;", {"A"}},
+        {"1;A;" + high(1) + "\r\n2;B;y", {"A"}},
+        {"1;A;" + high(2) + "\r\n2;B;y", {"A", "B"}},
+        {"1;" + high(3) + ";x;y", {"\xB3\xB3\xB3;x"}},
+        {"1;" + high(4) + ";x;y", {high(4)}},
+        {"1" + high(1) + ";a;b;c", {"b"}},
+        {"1;" + high(1) + "\r\n;B;", {high(1) + "\r\n"}},
+        {"1;\xB3\r\n;\xB3\r\n;", {"\xB3\r\n"}},
+    };
+    for (VectorPath path : availableVectorPaths()) {
+        for (const auto& [text, names] : cases) {
+            EXPECT_EQ(namesOn(path, text), names) << vectorPathName(path) << " on '" << text << "'";
+        }
+    }
+}
+
+// CR LF, ";" and runs of high bytes at every place across the 16-, 32- and
+// 64-byte blocks of the vector scans; what each text holds follows from how
+// it is built.
+TEST(ReadExport, EveryPathReadsRecordsAtEveryAlignment) {
+    for (VectorPath path : availableVectorPaths()) {
+        for (std::size_t lead = 0; lead < 200; ++lead) {
+            for (std::size_t run = 0; run < 4; ++run) {
+                const bool evenRun = run % 2 == 0;
+                // A run before the CR: an odd one takes the CR into its last pair.
+                const std::string first = "1;M;" + std::string(lead, 'x') + high(run);
+                for (const char* tail : {"", "\r\n", "\r\n\r\n"}) {
+                    const std::string text = first + "\r\n2;N;z" + tail;
+                    std::vector<std::string> names = evenRun ? std::vector<std::string>{"M", "N"}
+                                                             : std::vector<std::string>{"M"};
+                    if (std::string_view(tail) == "\r\n\r\n") {
+                        names.push_back("");
+                    }
+                    EXPECT_EQ(namesOn(path, text), names)
+                        << vectorPathName(path) << " lead " << lead << " run " << run;
+                }
+                // A run before ";": an odd one hides it, and the name moves on.
+                const std::string record = std::string(lead, 'x') + high(run) + ";N;z;w";
+                const std::string expected = evenRun ? "N" : "z";
+                EXPECT_EQ(namesOn(path, record + "\r\n" + record),
+                          (std::vector<std::string>{expected, expected}))
+                    << vectorPathName(path) << " lead " << lead << " run " << run;
+            }
+        }
+    }
+}
+
+// Records of every length back to back, and texts big enough for the reader to
+// reserve rows from its first megabyte: long records first (the estimate falls
+// short) and short ones first (it is too large); every path finds the same
+// records as the scalar one.
+TEST(ReadExport, EveryPathFindsTheScalarRecords) {
+    std::string lengths;
+    for (std::size_t length = 0; length < 300; ++length) {
+        lengths += std::to_string(length) + ";" + high(length % 7) + "n;" +
+                   std::string(length, length % 3 == 0 ? ';' : 'y') + "\r\n";
+    }
+    std::string longFirst;
+    while (longFirst.size() < (std::size_t{3} << 19)) {
+        longFirst += "1;" + high(4) + ";" + std::string(1000, 'z') + "\r\n";
+    }
+    std::string shortRecords;
+    for (int record = 0; record < 400'000; ++record) {
+        shortRecords += ";s;\r\n";
+    }
+    std::string shortFirst = shortRecords + longFirst;
+    longFirst += shortRecords;
+    for (const std::string* text : {&lengths, &longFirst, &shortFirst}) {
+        const std::vector<RecordPlace> scalar = placesOn(VectorPath::Scalar, *text);
+        const std::vector<std::string> names = namesOn(VectorPath::Scalar, *text);
+        ASSERT_EQ(names.size(), scalar.size());
+        for (VectorPath path : availableVectorPaths()) {
+            EXPECT_TRUE(placesOn(path, *text) == scalar) << vectorPathName(path);
+            EXPECT_EQ(namesOn(path, *text), names) << vectorPathName(path);
+        }
     }
 }
 
@@ -134,15 +277,20 @@ TEST(ReadExport, BigFilesAreReadInChunksWithProgress) {
 }
 
 TEST(AppendExportRows, AllOrNothing) {
-    ItemTable table;
-    appendExportRows(table, "1;A;x");
-    table.setCell(0, PremiumColumn, kMarkText);
-    EXPECT_THROW(appendExportRows(table, "1;B;x\r\n2;C;y\r\n3;D;z", 2), std::length_error);
-    ASSERT_EQ(table.rowCount(), 1u);
-    EXPECT_EQ(table.name(0), "A");
-    EXPECT_EQ(table.markBits(0), 1u);
-    EXPECT_EQ(appendExportRows(table, "1;B;x\r\n2;C;y", 2), 2u);
-    EXPECT_EQ(namesOf(table), (std::vector<std::string>{"A", "B", "C"}));
+    for (VectorPath path : availableVectorPaths()) {
+        ItemTable table;
+        appendExportRowsOn(path, table, "1;A;x");
+        table.setCell(0, PremiumColumn, kMarkText);
+        EXPECT_THROW(appendExportRowsOn(path, table, "1;B;x\r\n2;C;y\r\n3;D;z", 2),
+                     std::length_error);
+        ASSERT_EQ(table.rowCount(), 1u);
+        EXPECT_EQ(table.name(0), "A");
+        EXPECT_EQ(table.markBits(0), 1u);
+        EXPECT_EQ(appendExportRowsOn(path, table, "1;B;x\r\n2;C;y", 2), 2u);
+        EXPECT_EQ(namesOf(table), (std::vector<std::string>{"A", "B", "C"}));
+        EXPECT_EQ(table.cell(2, NumberColumn), "2");
+        EXPECT_EQ(table.nameBytes(), "ABC");
+    }
 }
 
 }  // namespace

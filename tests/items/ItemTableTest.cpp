@@ -139,5 +139,86 @@ TEST(ItemTable, LaterRowsStartClearAndLeaveEarlierMarks) {
     EXPECT_EQ(table.cell(3, 0), "2");
 }
 
+// A slice batch copies each name as it comes, 16 bytes at once where the
+// source has them: names at the source's end (held without a byte to spare, for
+// the address sanitizer), longer ones, empty ones and a source shorter than 16
+// bytes read back exactly, whether the room was reserved or grew; a batch not
+// finished leaves the table as it was.
+TEST(SliceBatch, NamesReadBackExactlyAndAnUnfinishedBatchChangesNothing) {
+    std::string longSource;
+    for (int i = 0; i < 300; ++i) {
+        longSource += "name" + std::to_string(i) + ";";
+    }
+    longSource += "a-name-longer-than-sixteen-bytes;tail";
+    for (const std::string& text : {longSource, std::string("ab;c")}) {
+        const std::vector<char> bytes(text.begin(), text.end());
+        const std::string_view source(bytes.data(), bytes.size());
+        for (const bool reserve : {false, true}) {
+            for (const bool finish : {false, true}) {
+                ItemTable table = tableOf({"first", "second"});
+                table.setMarkBits(1, 0b0101);
+                ItemTable::SliceBatch batch(table, source);
+                if (reserve) {
+                    batch.reserve(table.rowCount() + 8, table.nameBytes().size() + 8);
+                }
+                std::vector<std::string_view> names;
+                for (std::size_t start = 0, end; start <= source.size(); start = end + 1) {
+                    end = std::min(source.find(';', start), source.size());
+                    names.push_back(source.substr(start, end - start));
+                    names.push_back(source.substr(end, 0));
+                }
+                names.push_back({});
+                for (std::size_t length = 1; length < 20 && length <= source.size(); ++length) {
+                    names.push_back(source.substr(source.size() - length));
+                }
+                std::uint32_t number = 7;
+                for (std::string_view name : names) {
+                    batch.append(number++, name);
+                }
+                EXPECT_EQ(batch.nameBytes(), [&] {
+                    std::size_t bytes = 0;
+                    for (std::string_view name : names) {
+                        bytes += name.size();
+                    }
+                    return bytes;
+                }());
+                if (!finish) {
+                    continue;  // the batch goes out of scope below
+                }
+                batch.finish();
+                ASSERT_EQ(table.rowCount(), 2 + names.size());
+                std::string all = "firstsecond";
+                for (std::size_t index = 0; index < names.size(); ++index) {
+                    EXPECT_EQ(table.name(2 + index), names[index]) << index;
+                    EXPECT_EQ(table.cell(2 + index, 0), std::to_string(7 + index));
+                    EXPECT_EQ(table.markBits(2 + index), 0u);
+                    all += names[index];
+                }
+                EXPECT_EQ(table.nameBytes(), all);
+                EXPECT_TRUE(table.namesInRowOrder());
+            }
+        }
+    }
+    for (const bool reserve : {false, true}) {
+        ItemTable table = tableOf({"first", "second"});
+        table.setMarkBits(1, 0b0101);
+        {
+            ItemTable::SliceBatch batch(table, longSource);
+            if (reserve) {
+                batch.reserve(1000, 4000);
+            }
+            for (std::uint32_t number = 1; number < 500; ++number) {
+                batch.append(number, std::string_view(longSource).substr(number, 5));
+            }
+        }
+        ASSERT_EQ(table.rowCount(), 2u);
+        EXPECT_EQ(table.nameBytes(), "firstsecond");
+        EXPECT_EQ(table.name(1), "second");
+        EXPECT_EQ(table.markBits(1), 0b0101);
+        table.appendRow("3", "third");
+        EXPECT_EQ(table.name(2), "third");
+    }
+}
+
 }  // namespace
 }  // namespace bestitem
