@@ -109,6 +109,19 @@ bool NameMatcher::Segment::matchesAt(std::string_view name, std::size_t at,
 // ends, and says when to stop. Returns where it stopped, or npos at the end.
 template <class Stop>
 std::size_t NameMatcher::Segment::scan(std::string_view name, std::size_t at, Stop stop) const {
+    if (words_ == 1) {  // the usual case: one word of state
+        const std::uint64_t lastBit = std::uint64_t{1} << (characters_.size() - 1);
+        std::uint64_t state = 0;
+        while (at < name.size()) {
+            const std::size_t length = characterLength(name, at);
+            state = ((state << 1) | 1) & *maskOf(name, at, length);
+            at += length;
+            if (stop((state & lastBit) != 0, at)) {
+                return at;
+            }
+        }
+        return std::string_view::npos;
+    }
     std::uint64_t stack[kStackWords];
     std::vector<std::uint64_t> heap;
     std::uint64_t* state = stack;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/MarksImport.h"
 #include "app/Program.h"
 #include "bench/ExportGenerator.h"
 #include "bench/Figures.h"
@@ -158,6 +159,56 @@ void findAll(benchmark::State& state) {
     state.counters["found"] = static_cast<double>(importWorkload.window.selected);
 }
 
+// Patterns a hostile user may type into the find window, against the million
+// names: a run of stars, a chain of stars and letters, 1,000-byte literals.
+std::vector<std::string> hostilePatterns() {
+    std::string chain;
+    while (chain.size() < 998) {
+        chain += "*a";
+    }
+    std::string gbkLiteral;
+    for (int i = 0; i < 500; ++i) {
+        gbkLiteral += "\xB3\xA4";
+    }
+    return {std::string(10'000, '*') + "b", chain + "*b", std::string(999, 'a') + "b",
+            decodeGbk(gbkLiteral)};
+}
+
+void findHostile(benchmark::State& state) {
+    const std::string pattern = hostilePatterns()[static_cast<std::size_t>(state.range(0))];
+    for (auto _ : state) {
+        importWorkload.program->selectMatching(pattern);
+    }
+}
+
+// An import of a million lines into a million rows: one name for all of them,
+// or a million names, each as long.
+struct ImportShape {
+    ItemTable table;
+    std::string file;
+};
+ImportShape importShape(bool oneName) {
+    ImportShape shape;
+    shape.file = "Version=20191122\r\n";
+    char name[16];
+    for (std::size_t row = 0; row < kRecords; ++row) {
+        std::snprintf(name, sizeof(name), "N%07zu", oneName ? std::size_t{0} : row);
+        shape.table.appendNumbered(static_cast<std::uint32_t>(row + 1), name);
+        shape.file += name;
+        shape.file += row % 2 == 0 ? "=0,1,1,1\r\n" : "=0,0,0,1\r\n";
+    }
+    return shape;
+}
+
+void importShaped(benchmark::State& state) {
+    ImportShape shape = importShape(state.range(0) == 1);
+    for (auto _ : state) {
+        ImportPlan plan = ImportPlan::match(shape.table, shape.file);
+        plan.apply(shape.table);
+        benchmark::DoNotOptimize(plan.result().rowsMarked);
+    }
+}
+
 }  // namespace
 }  // namespace bestitem::bench
 
@@ -208,6 +259,15 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("find_all", findAll)
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(3);
+    benchmark::RegisterBenchmark("find_hostile", findHostile)
+        ->DenseRange(0, static_cast<int>(hostilePatterns().size()) - 1)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(3);
+    benchmark::RegisterBenchmark("import_shaped", importShaped)
+        ->Arg(0)
+        ->Arg(1)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(3);
 
     benchmark::Initialize(&argc, argv);
     const double cut = bestSeconds({"cut", "-d;", "-f2", workload.path});
@@ -253,6 +313,19 @@ int main(int argc, char** argv) {
               << " ms; LC_ALL=C grep -c -F on the same names, one a line: " << grep * 1e3
               << " ms\n";
     printFigure("find_vs_grep_1m", grep / results.seconds("find_all"), "x", ">=", 2, "x");
+
+    double worstPattern = 0;
+    for (std::size_t index = 0; index < hostilePatterns().size(); ++index) {
+        worstPattern =
+            std::max(worstPattern, results.seconds("find_hostile/" + std::to_string(index)));
+    }
+    printFigure("find_worst_pattern_1m", worstPattern * 1e3, "ms", "<=", 50, "ms");
+    std::cout << "# import of 1,000,000 lines into 1,000,000 rows: "
+              << results.seconds("import_shaped/1") * 1e3 << " ms for one name, "
+              << results.seconds("import_shaped/0") * 1e3 << " ms for distinct names\n";
+    printFigure("import_duplicate_names_vs_distinct_1m",
+                results.seconds("import_shaped/1") / results.seconds("import_shaped/0"), "x",
+                "<=", 2, "x");
 
     importWorkload.program.reset();
     std::filesystem::remove_all(folder);
