@@ -92,8 +92,10 @@ public:
 
     using Describe = std::string (*)(std::uint64_t done, std::uint64_t total);
 
-    // False when the window asks the work to stop.
-    bool report(Describe describe, std::uint64_t done, std::uint64_t total) {
+    // False when the window asks the work to stop. A phase of the work fills the
+    // bar from `from` to `to` (shares of the whole).
+    bool report(Describe describe, std::uint64_t done, std::uint64_t total, double from = 0,
+                double to = 1) {
         const double elapsed = program_.now() - start_;
         if (elapsed < kBusyCursorAfter) {
             return true;
@@ -103,10 +105,9 @@ public:
         }
         shown_ = true;
         lastShown_ = elapsed;
-        const int permille = total > 0
-                                 ? static_cast<int>(static_cast<double>(std::min(done, total)) *
-                                                    1000.0 / static_cast<double>(total))
-                                 : 1000;
+        const double share =
+            total > 0 ? static_cast<double>(std::min(done, total)) / static_cast<double>(total) : 1;
+        const int permille = static_cast<int>((from + (to - from) * share) * 1000.0);
         return program_.view_.showBusy(BusyReport{describe(done, total), permille,
                                                   elapsed >= kProgressWindowAfter, cancellable_});
     }
@@ -278,10 +279,12 @@ Program::FileOutcome Program::loadFile(const std::string& path, bool fromDrop) {
     BusyScope busy(*this, BusyScope::Stop::OnCancel);
     ReadOutcome read = ReadOutcome::Read;
     ReadProblem problem;
+    // Reading is the quicker part of a load: the first part of the bar.
+    constexpr double kReadingShare = 0.3;
     FileBytes file = FileBytes::readWhole(
         path, &read,
         [&busy](auto done, auto total) {
-            return busy.report(texts::readingExportProgressText, done, total);
+            return busy.report(texts::readingExportProgressText, done, total, 0, kReadingShare);
         },
         &problem);
     if (read == ReadOutcome::Stopped) {
@@ -291,10 +294,20 @@ Program::FileOutcome Program::loadFile(const std::string& path, bool fromDrop) {
     const std::size_t first = table_.rowCount();
     std::size_t added = 0;
     const auto append = [&] {
-        added =
-            appendExportRows(table_, TextView(file.bytes().data(), file.size()), kMaxRows - first);
+        added = appendExportRows(table_, TextView(file.bytes().data(), file.size()),
+                                 kMaxRows - first, [&busy](auto done, auto total) {
+                                     return busy.report(texts::makingRowsProgressText, done, total,
+                                                        kReadingShare, 1);
+                                 });
     };
-    if (read == ReadOutcome::OutOfMemory || !fitsInMemory(append)) {
+    bool fits = false;
+    try {
+        fits = read != ReadOutcome::OutOfMemory && fitsInMemory(append);
+    } catch (const ExportStopped&) {
+        outcome.file.kind = Kind::Stopped;  // the rows made so far are gone again
+        return outcome;
+    }
+    if (!fits) {
         outcome.file.reason = "内存不足";
         outcome.notice = texts::loadTooLargeNotice(path);
         return outcome;

@@ -129,6 +129,10 @@ std::string readingBestItemProgressText(std::uint64_t done, std::uint64_t total)
     return progressText("正在读取极品文件……", "已读取：", done, total);
 }
 
+std::string makingRowsProgressText(std::uint64_t done, std::uint64_t total) {
+    return progressText("正在整理物品记录……", "已整理：", done, total);
+}
+
 std::string matchingProgressText(std::uint64_t done, std::uint64_t total) {
     return progressText("正在按名称对照物品……", "已对照：", done, total);
 }

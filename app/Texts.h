@@ -170,6 +170,7 @@ inline constexpr const char* kBusyTitle = "请稍候";
 std::string readingExportProgressText(std::uint64_t done, std::uint64_t total);
 std::string readingBestItemProgressText(std::uint64_t done, std::uint64_t total);
 std::string writingProgressText(std::uint64_t done, std::uint64_t total);
+std::string makingRowsProgressText(std::uint64_t done, std::uint64_t total);
 std::string matchingProgressText(std::uint64_t done, std::uint64_t total);
 
 // 1234567 -> "1,234,567".

@@ -25,6 +25,7 @@ std::size_t nextSemicolon(TextView record, std::size_t from) {
 // copies its rows at most once more when the rest of the file has shorter
 // records. No more than one record per two bytes but the last.
 constexpr std::size_t kSampleBytes = std::size_t{1} << 20;
+constexpr std::size_t kRecordsBetweenReports = std::size_t{1} << 16;
 
 std::size_t extrapolated(std::size_t sampled, std::size_t sampleBytes, std::size_t size,
                          std::size_t bound) {
@@ -51,7 +52,7 @@ TextView nameOfRecord(TextView record) {
 }
 
 std::size_t appendExportRowsOn(VectorPath path, ItemTable& table, TextView text,
-                               std::size_t rowLimit) {
+                               std::size_t rowLimit, const ReadProgress& progress) {
     if (text.empty()) {
         return 0;
     }
@@ -60,6 +61,11 @@ std::size_t appendExportRowsOn(VectorPath path, ItemTable& table, TextView text,
     ItemTable::SliceBatch batch(table, text);
     std::size_t count = 0;
     bool reserved = false;
+    const auto report = [&](std::size_t done) __attribute__((noinline)) {
+        if (!progress(done, text.size())) {
+            throw ExportStopped();
+        }
+    };
     const auto reserve = [&](std::size_t scanned) __attribute__((noinline)) {
         const std::size_t records =
             extrapolated(count, scanned, text.size(), std::min(text.size() / 2 + 1, rowLimit));
@@ -79,13 +85,17 @@ std::size_t appendExportRowsOn(VectorPath path, ItemTable& table, TextView text,
             if (!reserved && place.end >= kSampleBytes) {
                 reserve(place.end);
             }
+            if (count % kRecordsBetweenReports == 0 && progress) {
+                report(place.end);
+            }
         });
     batch.finish();
     return count;
 }
 
-std::size_t appendExportRows(ItemTable& table, TextView text, std::size_t rowLimit) {
-    return appendExportRowsOn(activeVectorPath(), table, text, rowLimit);
+std::size_t appendExportRows(ItemTable& table, TextView text, std::size_t rowLimit,
+                             const ReadProgress& progress) {
+    return appendExportRowsOn(activeVectorPath(), table, text, rowLimit, progress);
 }
 
 }  // namespace bestitem

@@ -273,7 +273,7 @@ TEST_F(ProgramTest, BusyCursorAfterHalfASecondAndProgressWindowAfterTwo) {
         std::vector<bool> seen;
         for (const BusyReport& report : window.busyReports) {
             seen.push_back(report.showProgressWindow);
-            EXPECT_EQ(report.permille, 1000);
+            EXPECT_EQ(report.permille, 300);  // read whole: the reading part of the bar
             EXPECT_NE(report.text.find("文件大小：19 字节"), std::string::npos) << report.text;
         }
         EXPECT_EQ(seen, progressWindows) << "step " << step;
@@ -313,6 +313,23 @@ TEST_F(ProgramTest, ALoadStopsWhenCancelledOrTheWindowGoes) {
     EXPECT_EQ(window.busyEnded, 1);
     EXPECT_TRUE(window.notices.empty());
     EXPECT_EQ(program.listMenu()[2].label, "撤销 F5 全部极品(&U)");  // the history as it was
+
+    // Cancelled while the rows are made: none of them stays.
+    std::string many;
+    for (int record = 0; record < 200'000; ++record) {
+        many += "1;Name;x\r\n";
+    }
+    int reports = 0;
+    window.whileBusy = [&reports](const BusyReport& report) {
+        ++reports;
+        return report.text.find("整理") == std::string::npos;
+    };
+    load(many);
+    EXPECT_GT(reports, 1);
+    EXPECT_EQ(program.table().rowCount(), 3u);
+    EXPECT_EQ(window.appended.size(), 1u);
+    EXPECT_TRUE(window.notices.empty());
+    EXPECT_FALSE(program.isBusy());
 }
 
 TEST_F(ProgramTest, KeysPressedWhileTheFileIsWrittenWaitForTheOutcome) {
