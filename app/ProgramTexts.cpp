@@ -194,3 +194,31 @@ std::string foundRowText(std::size_t row) {
 }
 
 }  // namespace bestitem::texts
+
+// ---------------------------------------------------------------------------
+// Recovery copy of unsaved marks.
+
+#include <cstdio>
+
+#include "formats/LocalDate.h"
+
+namespace bestitem::texts {
+
+std::string recoveryQuestion(std::size_t rows, std::size_t markedRows,
+                             const LocalDateTime& savedAt) {
+    char moment[40];
+    std::snprintf(moment, sizeof(moment), "%04d-%02d-%02d %02d:%02d", savedAt.date.year,
+                  savedAt.date.month, savedAt.date.day, savedAt.hour, savedAt.minute);
+    return "上次关闭时有未保存的标记（共 " + groupedNumber(rows) + " 个物品，" +
+           groupedNumber(markedRows) + " 个有标记，保存于 " + moment + "）。是否恢复？";
+}
+
+std::string recoveryCopySetAsideText(const std::string& keptPath) {
+    return "恢复副本无法读取，已另存为 " + keptPath;
+}
+
+std::string recoveryCopyUnreadableText(const std::string& path) {
+    return "恢复副本无法读取，也无法移到一旁：" + path;
+}
+
+}  // namespace bestitem::texts

@@ -216,3 +216,25 @@ std::string matchingProgressText(std::uint64_t done, std::uint64_t total);
 std::string groupedNumber(std::uint64_t value);
 
 }  // namespace bestitem::texts
+
+// ---------------------------------------------------------------------------
+// Recovery copy of unsaved marks (app/RecoveryCopy.h): the question at start
+// and the notice about a copy that could not be read. Kept together here.
+
+namespace bestitem {
+struct LocalDateTime;
+}
+
+namespace bestitem::texts {
+
+inline constexpr const char* kRecoveryQuestionTitle = "恢复未保存的标记";
+// "上次关闭时有未保存的标记（共 N 个物品，M 个有标记，保存于 YYYY-MM-DD HH:MM）。是否恢复？"
+std::string recoveryQuestion(std::size_t rows, std::size_t markedRows,
+                             const LocalDateTime& savedAt);
+inline constexpr const char* kRecoveryNoticeTitle = "恢复副本：";
+// One line each: a copy that could not be read, kept under `keptPath`, or left
+// where it was because it could not even be moved.
+std::string recoveryCopySetAsideText(const std::string& keptPath);
+std::string recoveryCopyUnreadableText(const std::string& path);
+
+}  // namespace bestitem::texts
