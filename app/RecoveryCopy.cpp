@@ -44,7 +44,9 @@ std::string hexText(std::uint64_t value) {
 
 std::uint64_t randomSetId() {
     std::random_device device;
-    const std::uint64_t id = (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    const std::uint64_t id =
+        ((static_cast<std::uint64_t>(device()) << 32) ^ device()) ^ static_cast<std::uint64_t>(now);
     return id != 0 ? id : 1;
 }
 
@@ -416,18 +418,21 @@ void RecoveryWriter::rowsAppended(const ItemTable& table, std::size_t first, std
         works[0].rowsRecord =
             recovery::rowsRecord(works[0].time, table, from, end - from, exportPath);
         works[0].rowCount = end - from;
-        // Rows come with empty marks but for an import into an empty list.
+        // Rows come with empty marks but from an import into an empty list or
+        // a restored copy; marks that come with rows were never saved here.
         recovery::MarkRows marks = recovery::MarkRows::take(table, from, end - from);
         if (!marks.customs.empty() || std::any_of(marks.bits.begin(), marks.bits.end(),
                                                   [](std::uint8_t bits) { return bits != 0; })) {
             Work& marked = works.emplace_back();
             marked.kind = Work::Kind::Marks;
             marked.time = works[0].time;
-            marked.unsaved = unsavedMarks_;
+            marked.unsaved = true;
             marked.marks = std::move(marks);
         }
+        const bool marked = works.size() > 1;
         worker_->post(std::move(works));
         rowsHandedOver_ = end;
+        unsavedMarks_ = unsavedMarks_ || marked;
     } catch (const std::bad_alloc&) {
         giveUp();
     }

@@ -38,9 +38,10 @@ public:
     RecoveryWriter(const RecoveryWriter&) = delete;
     RecoveryWriter& operator=(const RecoveryWriter&) = delete;
 
-    // Rows were appended (a load, or an import into an empty list), marks and
-    // all; `exportPath` names the file they came from. Rows the copy has not
-    // seen before `first` are taken along.
+    // Rows were appended (a load, an import into an empty list, a restored
+    // copy), marks and all; `exportPath` names the file they came from. Rows
+    // the copy has not seen before `first` are taken along. Marks that come
+    // with rows count as unsaved.
     void rowsAppended(const ItemTable& table, std::size_t first, std::size_t count,
                       std::string_view exportPath);
     // The marks of these rows changed (a key, an import, undo, redo);

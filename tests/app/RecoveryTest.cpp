@@ -282,6 +282,24 @@ TEST(RecoveryCopy, EachWriterKeepsItsOwnCopyAndTheNewestIsOfferedFirst) {
     EXPECT_TRUE(namesIn(folder).empty());
 }
 
+// An import into an empty list, or a restored copy written afresh by the
+// program that restored it: the rows bring their marks, and those are unsaved.
+TEST(RecoveryCopy, MarksThatComeWithRowsAreUnsaved) {
+    TempDir dir;
+    const std::string folder = dir.file("state");
+    ItemTable table;
+    const std::string_view names[] = {"a", "b"};
+    table.appendRows(names);
+    table.setMarkBits(1, 0b1000);
+    {
+        RecoveryWriter writer(folder, steppingClock());
+        writer.rowsAppended(table, 0, 2, "bestitem.ini");
+    }  // ends as the program does on Esc
+    RecoverySearch search = findRecoverable(folder);
+    ASSERT_TRUE(search.copy.has_value());
+    expectSameTable(search.copy->list().table, table);
+}
+
 TEST(RecoveryCopy, WritesThatFailAreTriedAgainAndTheCopyCatchesUp) {
     TempDir dir;
     const std::string folder = dir.file("state");
