@@ -1,5 +1,6 @@
 #include "app/Texts.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "app/MarksImport.h"
@@ -355,6 +356,23 @@ std::vector<LabelPiece> keyHelpPieces(std::string_view labelText) {
         position = keyEnd;
     }
     return pieces;
+}
+
+std::string recoveryQuestion(std::size_t rows, std::size_t markedRows,
+                             const LocalDateTime& savedAt) {
+    char moment[40];
+    std::snprintf(moment, sizeof(moment), "%04d-%02d-%02d %02d:%02d", savedAt.date.year,
+                  savedAt.date.month, savedAt.date.day, savedAt.hour, savedAt.minute);
+    return "上次关闭时有未保存的标记（共 " + groupedNumber(rows) + " 个物品，" +
+           groupedNumber(markedRows) + " 个有标记，保存于 " + moment + "）。是否恢复？";
+}
+
+std::string recoveryCopySetAsideText(const std::string& keptPath) {
+    return "恢复副本无法读取，已另存为 " + keptPath;
+}
+
+std::string recoveryCopyUnreadableText(const std::string& path) {
+    return "恢复副本无法读取，也无法移到一旁：" + path;
 }
 
 std::string foundText(std::size_t count) {

@@ -14,6 +14,7 @@
 
 #include "formats/FileBytes.h"
 #include "formats/FileWriter.h"
+#include "formats/LocalDate.h"
 
 namespace bestitem {
 struct ImportResult;
@@ -172,6 +173,16 @@ std::string readingBestItemProgressText(std::uint64_t done, std::uint64_t total)
 std::string writingProgressText(std::uint64_t done, std::uint64_t total);
 std::string makingRowsProgressText(std::uint64_t done, std::uint64_t total);
 std::string matchingProgressText(std::uint64_t done, std::uint64_t total);
+
+// The recovery copy of unsaved marks: the question at start, and the one line
+// for a copy that could not be read.
+inline constexpr const char* kRecoveryQuestionTitle = "恢复未保存的标记";
+std::string recoveryQuestion(std::size_t rows, std::size_t markedRows,
+                             const LocalDateTime& savedAt);
+inline constexpr const char* kRecoveryNoticeTitle = "恢复副本：";
+// `keptPath`: where the copy was set aside; else it could not even be moved.
+std::string recoveryCopySetAsideText(const std::string& keptPath);
+std::string recoveryCopyUnreadableText(const std::string& path);
 
 // 1234567 -> "1,234,567".
 std::string groupedNumber(std::uint64_t value);

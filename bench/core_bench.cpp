@@ -21,6 +21,7 @@
 
 #include "app/MarksImport.h"
 #include "app/Program.h"
+#include "app/RecoveryCopy.h"
 #include "bench/ExportGenerator.h"
 #include "bench/Figures.h"
 #include "bench/SilentWindow.h"
@@ -209,6 +210,46 @@ void importShaped(benchmark::State& state) {
     }
 }
 
+std::string recoveryFolder;
+
+// The interface thread's part of bringing the recovery copy up to date after a
+// change of the marks of every row (F2 on a selection of every row), timed
+// alone: the change itself and the writing thread's work are not. The marks
+// are mixed anew before each round, so the span handed over is never one
+// pattern; each round waits for the disk before the next.
+void recoveryStep(benchmark::State& state, ItemTable& table) {
+    const std::size_t rows = table.rowCount();
+    RecoveryWriter writer(recoveryFolder + "/" + std::to_string(rows));
+    writer.rowsAppended(table, 0, rows, workload.path);
+    writer.flush();
+    std::uint64_t random = 0x9E3779B97F4A7C15ull;
+    for (auto _ : state) {
+        for (std::size_t row = 0; row < rows; ++row) {
+            random ^= random << 13;
+            random ^= random >> 7;
+            random ^= random << 17;
+            table.setMarkBits(row, static_cast<std::uint8_t>(random & 0x0F));
+        }
+        const auto start = std::chrono::steady_clock::now();
+        writer.marksChanged(table, {0, rows});
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(elapsed.count());
+        writer.flush();
+    }
+    writer.close(false);
+}
+
+void recoveryStep1m(benchmark::State& state) {
+    ItemTable table = filledTable(workload.text);
+    recoveryStep(state, table);
+}
+
+void recoveryStep10k(benchmark::State& state) {
+    const std::string text = generateExport(10'000);
+    ItemTable table = filledTable(text);
+    recoveryStep(state, table);
+}
+
 }  // namespace
 }  // namespace bestitem::bench
 
@@ -269,6 +310,18 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(3);
 
+    recoveryFolder = (folder / "state").string();
+    benchmark::RegisterBenchmark("journal_step_1m", recoveryStep1m)
+        ->UseManualTime()
+        ->Iterations(40)
+        ->Repetitions(3)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("journal_step_10k", recoveryStep10k)
+        ->UseManualTime()
+        ->Iterations(200)
+        ->Repetitions(3)
+        ->Unit(benchmark::kMicrosecond);
+
     benchmark::Initialize(&argc, argv);
     const double cut = bestSeconds({"cut", "-d;", "-f2", workload.path});
     const double awk =
@@ -326,6 +379,11 @@ int main(int argc, char** argv) {
     printFigure("import_duplicate_names_vs_distinct_1m",
                 results.seconds("import_shaped/1") / results.seconds("import_shaped/0"), "x",
                 "<=", 2, "x");
+
+    printFigure("journal_step_1m_ui_ms", results.seconds("journal_step_1m/iterations:40") * 1e3,
+                "ms", "<=", 16, "ms");
+    printFigure("journal_step_10k_ui_ms", results.seconds("journal_step_10k/iterations:200") * 1e3,
+                "ms", "<=", 1, "ms");
 
     importWorkload.program.reset();
     std::filesystem::remove_all(folder);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace bestitem {
 
 struct LocalDate {
@@ -10,5 +12,14 @@ struct LocalDate {
 
 // Today's date in local time.
 LocalDate currentLocalDate();
+
+struct LocalDateTime {
+    LocalDate date;
+    int hour = 0;    // 0..23
+    int minute = 0;  // 0..59
+};
+
+// A moment given in seconds since 1970-01-01 00:00 UTC, in local time.
+LocalDateTime localDateTimeOf(std::int64_t secondsSinceEpoch);
 
 }  // namespace bestitem

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 
 namespace bestitem {
 namespace {
@@ -220,6 +221,10 @@ WriteResult writeInPlace(const std::string& target, TextView text, int folderErr
 }  // namespace
 
 WriteResult writeTextFile(const std::string& path, TextView text, const WriteProgress& progress) {
+    // The temporary file's signal guard is one per process: writes from several
+    // threads (a save, the recovery copy) take turns.
+    static std::mutex oneAtATime;
+    const std::lock_guard<std::mutex> turn(oneAtATime);
     if (path.empty()) {
         return failure(ENOENT, false);
     }

@@ -11,4 +11,12 @@ LocalDate currentLocalDate() {
     return LocalDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
+LocalDateTime localDateTimeOf(std::int64_t secondsSinceEpoch) {
+    const auto moment = static_cast<std::time_t>(secondsSinceEpoch);
+    std::tm local{};
+    localtime_s(&local, &moment);
+    return LocalDateTime{LocalDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday},
+                         local.tm_hour, local.tm_min};
+}
+
 }  // namespace bestitem

@@ -1,0 +1,674 @@
+#include "app/RecoveryCopy.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <ctime>
+#include <mutex>
+#include <new>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "app/Texts.h"
+#include "formats/FileBytes.h"
+#include "formats/FileWriter.h"
+#include "formats/LocalDate.h"
+
+namespace bestitem {
+namespace {
+
+constexpr std::string_view kNamePrefix = "recovery-";
+constexpr std::string_view kCopySuffix = ".copy";
+constexpr std::string_view kRowsSuffix = ".rows";
+constexpr std::string_view kLogSuffix = ".log";
+constexpr std::string_view kLockSuffix = ".lock";
+// The log is folded into a fresh copy once it outgrows the copy by this much.
+constexpr std::uint64_t kLogSlack = std::uint64_t{1} << 20;
+// Changed spans this close together are written as one step.
+constexpr std::uint64_t kSpanGap = 256;
+constexpr auto kRetryAfter = std::chrono::seconds(1);
+
+std::string withSuffix(const std::string& base, std::string_view suffix) {
+    return base + std::string(suffix);
+}
+
+std::string hexText(std::uint64_t value) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text(16, '0');
+    for (int i = 15; i >= 0; --i, value >>= 4) {
+        text[static_cast<std::size_t>(i)] = kDigits[value & 0x0F];
+    }
+    return text;
+}
+
+std::uint64_t randomSetId() {
+    std::random_device device;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    const std::uint64_t id =
+        ((static_cast<std::uint64_t>(device()) << 32) ^ device()) ^ static_cast<std::uint64_t>(now);
+    return id != 0 ? id : 1;
+}
+
+struct Work {
+    enum class Kind { Rows, Marks, State };
+    Kind kind = Kind::State;
+    std::int64_t time = 0;
+    bool unsaved = false;
+    recovery::RecordBytes rowsRecord;  // Rows: not yet sealed
+    std::uint64_t rowCount = 0;
+    recovery::MarkRows marks;  // Marks
+};
+
+enum class FileRead { Read, Missing, Unreadable };
+
+FileRead readWholeFile(const std::string& path, std::string& bytes) {
+    switch (entryKind(path)) {
+        case EntryKind::Missing:
+            return FileRead::Missing;
+        case EntryKind::OwnFile:
+            break;
+        case EntryKind::OtherUsersFile:
+        case EntryKind::NotAFile:
+            return FileRead::Unreadable;
+    }
+    ReadOnlyFile file(path);
+    if (!file.isOpen()) {
+        return FileRead::Unreadable;
+    }
+    bytes.resize(static_cast<std::size_t>(file.size()));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const std::int64_t got = file.read(bytes.data() + done, bytes.size() - done);
+        if (got < 0) {
+            return FileRead::Unreadable;
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
+    return FileRead::Read;
+}
+
+}  // namespace
+
+// The thread that writes: the caller hands over what changed, it keeps the
+// marks of every row (never the names: rows go to disk once and are dropped)
+// and brings the files up to date.
+class RecoveryWriter::Worker {
+public:
+    explicit Worker(std::string folder) : folder_(std::move(folder)), thread_([this] { run(); }) {}
+    ~Worker() { stop(); }
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
+    void post(std::vector<Work> works) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (Work& work : works) {
+                queue_.push_back(std::move(work));
+            }
+            ++posted_;
+        }
+        wake_.notify_one();
+    }
+
+    bool flush() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const std::uint64_t target = ++posted_;  // one more attempt, even with nothing new
+        wake_.notify_one();
+        done_.wait(lock, [&] { return attempted_ >= target || stopped_; });
+        return !failed_;
+    }
+
+    // Ends the thread; the files stay (complete, as far as the disk took them)
+    // or go.
+    void finish(bool keepFiles) {
+        if (keepFiles) {
+            flush();
+        }
+        stop();
+        rows_.close();
+        log_.close();
+        if (!keepFiles && lock_) {
+            removeFile(withSuffix(base_, kCopySuffix));
+            removeFile(withSuffix(base_, kRowsSuffix));
+            removeFile(withSuffix(base_, kLogSuffix));
+            lock_->removeAndRelease();
+        }
+        lock_.reset();
+    }
+
+    std::string copyPath() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return copyPath_;
+    }
+
+    // Memory of an earlier hand-over, for the next one.
+    LargeVector<std::uint8_t> takeSpare() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return std::move(spare_);
+    }
+
+private:
+    void stop() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+            queue_.clear();
+        }
+        wake_.notify_one();
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const auto ready = [this] { return stop_ || attempted_ < posted_; };
+        while (!stop_) {
+            if (retry_) {
+                wake_.wait_for(lock, kRetryAfter, ready);
+            } else {
+                wake_.wait(lock, ready);
+            }
+            if (stop_) {
+                break;
+            }
+            std::vector<Work> batch;
+            batch.swap(queue_);
+            const std::uint64_t target = posted_;
+            lock.unlock();
+            bool written = false;
+            try {
+                written = process(batch);
+            } catch (const std::exception&) {
+                needCopy_ = true;  // the marks kept here may have missed part of the batch
+            }
+            LargeVector<std::uint8_t> spare;
+            for (Work& work : batch) {
+                if (work.marks.bits.capacity() > spare.capacity()) {
+                    spare = std::move(work.marks.bits);
+                }
+            }
+            batch.clear();
+            lock.lock();
+            if (spare.capacity() > spare_.capacity()) {
+                spare_ = std::move(spare);
+            }
+            attempted_ = std::max(attempted_, target);
+            failed_ = !written;
+            retry_ = !written;
+            done_.notify_all();
+        }
+        stopped_ = true;
+        done_.notify_all();
+    }
+
+    bool process(std::vector<Work>& batch) {
+        for (Work& work : batch) {
+            switch (work.kind) {
+                case Work::Kind::Rows:
+                    recovery::sealRecord(work.rowsRecord);
+                    pendingRows_.push_back(std::move(work.rowsRecord));
+                    marks_.addRows(work.rowCount);
+                    needCopy_ = true;
+                    break;
+                case Work::Kind::Marks:
+                    marks_.assign(work.marks);
+                    spans_.push_back({work.marks.first, work.marks.first + work.marks.count});
+                    break;
+                case Work::Kind::State:
+                    stateChanged_ = true;
+                    break;
+            }
+            if (work.kind != Work::Kind::Rows) {
+                unsaved_ = work.unsaved;
+            }
+            time_ = work.time;
+        }
+        if (marks_.rowCount() == 0) {
+            spans_.clear();
+            stateChanged_ = false;
+            return true;  // an empty list is nothing to recover
+        }
+        if (!openFiles() || !writePendingRows()) {
+            return false;
+        }
+        if (needCopy_ || log_.size() > copyBytes_ + kLogSlack) {
+            return writeCopy();
+        }
+        if (spans_.empty() && !stateChanged_) {
+            return true;
+        }
+        return appendSteps();
+    }
+
+    bool openFiles() {
+        if (lock_) {
+            return true;
+        }
+        if (!createFolder(folder_)) {
+            return false;
+        }
+        const std::uint64_t setId = randomSetId();
+        const std::string base =
+            joinPath(folder_, std::string(kNamePrefix) + std::to_string(currentProcessId()) + "-" +
+                                  hexText(setId));
+        std::optional<ProcessLock> lock = ProcessLock::tryAcquire(withSuffix(base, kLockSuffix));
+        if (!lock) {
+            return false;
+        }
+        AppendFile rows;
+        AppendFile log;
+        if (!rows.create(withSuffix(base, kRowsSuffix)) ||
+            !rows.append(recovery::rowsFileHeader(setId)) || !rows.sync() ||
+            !log.create(withSuffix(base, kLogSuffix)) ||
+            !log.append(recovery::logFileHeader(setId, 0)) || !log.sync()) {
+            rows.close();
+            log.close();
+            removeFile(withSuffix(base, kRowsSuffix));
+            removeFile(withSuffix(base, kLogSuffix));
+            lock->removeAndRelease();
+            return false;
+        }
+        setId_ = setId;
+        base_ = base;
+        lock_ = std::move(lock);
+        rows_ = std::move(rows);
+        log_ = std::move(log);
+        generation_ = 0;
+        needCopy_ = true;
+        std::lock_guard<std::mutex> guard(mutex_);
+        copyPath_ = withSuffix(base_, kCopySuffix);
+        return true;
+    }
+
+    // Rows go first: a copy must never count rows that the rows file lacks.
+    bool writePendingRows() {
+        if (pendingRows_.empty()) {
+            return true;
+        }
+        const std::uint64_t whole = rows_.size();
+        for (const recovery::RecordBytes& record : pendingRows_) {
+            if (!rows_.append(TextView(record.data(), record.size()))) {
+                rows_.truncate(whole);
+                return false;
+            }
+        }
+        if (!rows_.sync()) {
+            rows_.truncate(whole);
+            return false;
+        }
+        pendingRows_.clear();
+        return true;
+    }
+
+    bool writeCopy() {
+        const std::string bytes =
+            recovery::copyFile(setId_, generation_ + 1, time_, unsaved_, marks_);
+        needCopy_ = true;
+        if (!writeTextFile(withSuffix(base_, kCopySuffix), bytes).ok) {
+            return false;
+        }
+        ++generation_;
+        copyBytes_ = bytes.size();
+        spans_.clear();
+        stateChanged_ = false;
+        // Steps from here on belong to the new copy; a reader skips a log of an
+        // older generation, so a crash right here loses nothing.
+        if (!log_.truncate(0) || !log_.append(recovery::logFileHeader(setId_, generation_)) ||
+            !log_.sync()) {
+            return false;
+        }
+        needCopy_ = false;
+        return true;
+    }
+
+    bool appendSteps() {
+        std::sort(spans_.begin(), spans_.end(),
+                  [](const RowSpan& a, const RowSpan& b) { return a.first < b.first; });
+        std::vector<RowSpan> merged;
+        for (const RowSpan& span : spans_) {
+            if (!merged.empty() && span.first <= merged.back().end + kSpanGap) {
+                merged.back().end = std::max(merged.back().end, span.end);
+            } else {
+                merged.push_back(span);
+            }
+        }
+        std::string steps;
+        for (const RowSpan& span : merged) {
+            steps +=
+                recovery::marksRecord(time_, unsaved_, marks_, span.first, span.end - span.first);
+        }
+        if (merged.empty()) {
+            steps = recovery::stateRecord(time_, unsaved_);
+        }
+        spans_.clear();
+        stateChanged_ = false;
+        const std::uint64_t whole = log_.size();
+        if (!log_.append(steps) || !log_.sync()) {
+            log_.truncate(whole);
+            needCopy_ = true;  // the next attempt writes everything afresh
+            return false;
+        }
+        return true;
+    }
+
+    // Shared with the caller's thread.
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::vector<Work> queue_;
+    std::uint64_t posted_ = 0;
+    std::uint64_t attempted_ = 0;
+    bool failed_ = false;
+    bool retry_ = false;
+    bool stop_ = false;
+    bool stopped_ = false;
+    std::string copyPath_;
+    LargeVector<std::uint8_t> spare_;
+
+    // The writing thread's own, and the caller's once it has ended.
+    std::string folder_;
+    std::string base_;
+    std::uint64_t setId_ = 0;
+    std::uint64_t generation_ = 0;
+    std::optional<ProcessLock> lock_;
+    AppendFile rows_;
+    AppendFile log_;
+    recovery::MarkCells marks_;
+    std::vector<recovery::RecordBytes> pendingRows_;
+    std::vector<RowSpan> spans_;
+    bool stateChanged_ = false;
+    bool needCopy_ = false;
+    bool unsaved_ = false;
+    std::int64_t time_ = 0;
+    std::uint64_t copyBytes_ = 0;
+
+    std::thread thread_;  // last: it starts once everything above exists
+};
+
+RecoveryWriter::RecoveryWriter(std::string folder, Clock clock) : clock_(std::move(clock)) {
+    if (!clock_) {
+        clock_ = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
+    }
+    if (!folder.empty()) {
+        worker_ = std::make_unique<Worker>(std::move(folder));
+    }
+}
+
+RecoveryWriter::~RecoveryWriter() {
+    close(unsavedMarks_);
+}
+
+void RecoveryWriter::rowsAppended(const ItemTable& table, std::size_t first, std::size_t count,
+                                  std::string_view exportPath) {
+    const std::size_t end = std::min(table.rowCount(), first + std::min(count, table.rowCount()));
+    if (closed_ || !worker_ || end <= rowsHandedOver_) {
+        return;
+    }
+    try {
+        const std::size_t from = rowsHandedOver_;
+        std::vector<Work> works(1);
+        works[0].kind = Work::Kind::Rows;
+        works[0].time = clock_();
+        works[0].rowsRecord =
+            recovery::rowsRecord(works[0].time, table, from, end - from, exportPath);
+        works[0].rowCount = end - from;
+        // Rows come with empty marks but from an import into an empty list or
+        // a restored copy; marks that come with rows were never saved here.
+        recovery::MarkRows marks = recovery::MarkRows::take(table, from, end - from);
+        if (!marks.customs.empty() || std::any_of(marks.bits.begin(), marks.bits.end(),
+                                                  [](std::uint8_t bits) { return bits != 0; })) {
+            Work& marked = works.emplace_back();
+            marked.kind = Work::Kind::Marks;
+            marked.time = works[0].time;
+            marked.unsaved = true;
+            marked.marks = std::move(marks);
+        }
+        const bool marked = works.size() > 1;
+        worker_->post(std::move(works));
+        rowsHandedOver_ = end;
+        unsavedMarks_ = unsavedMarks_ || marked;
+    } catch (const std::bad_alloc&) {
+        giveUp();
+    }
+}
+
+void RecoveryWriter::marksChanged(const ItemTable& table, RowSpan rows, bool unsavedMarks) {
+    if (closed_ || !worker_) {
+        return;
+    }
+    unsavedMarks_ = unsavedMarks;
+    const std::size_t end = std::min({rows.end, rowsHandedOver_, table.rowCount()});
+    try {
+        std::vector<Work> works(1);
+        works[0].time = clock_();
+        works[0].unsaved = unsavedMarks;
+        if (rows.first < end) {
+            works[0].kind = Work::Kind::Marks;
+            works[0].marks =
+                recovery::MarkRows::take(table, rows.first, end - rows.first, worker_->takeSpare());
+        }
+        worker_->post(std::move(works));
+    } catch (const std::bad_alloc&) {
+        giveUp();
+    }
+}
+
+void RecoveryWriter::markClean() {
+    if (closed_ || !worker_) {
+        return;
+    }
+    unsavedMarks_ = false;
+    try {
+        std::vector<Work> works(1);
+        works[0].time = clock_();
+        worker_->post(std::move(works));
+    } catch (const std::bad_alloc&) {
+        giveUp();
+    }
+}
+
+void RecoveryWriter::close(bool unsavedMarks) {
+    if (closed_) {
+        return;
+    }
+    closed_ = true;
+    unsavedMarks_ = unsavedMarks;
+    if (!worker_) {
+        return;
+    }
+    if (unsavedMarks) {
+        try {
+            std::vector<Work> works(1);
+            works[0].time = clock_();
+            works[0].unsaved = true;
+            worker_->post(std::move(works));
+        } catch (const std::bad_alloc&) {
+            // The copy stays as the last change left it.
+        }
+    }
+    worker_->finish(unsavedMarks);
+}
+
+// Without memory to hand a change over, the copy can no longer follow the
+// list: it is deleted rather than left to offer marks that are out of date.
+void RecoveryWriter::giveUp() {
+    closed_ = true;
+    worker_->finish(false);
+}
+
+bool RecoveryWriter::flush() {
+    return !worker_ || closed_ || worker_->flush();
+}
+
+std::string RecoveryWriter::copyPath() const {
+    return worker_ ? worker_->copyPath() : std::string();
+}
+
+namespace {
+
+// The sets of files in the folder, by their path without the suffix.
+std::vector<std::string> setsIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const std::string& name : folderEntryNames(folder)) {
+        if (!name.starts_with(kNamePrefix)) {
+            continue;
+        }
+        for (std::string_view suffix : {kCopySuffix, kRowsSuffix, kLogSuffix, kLockSuffix}) {
+            if (name.size() > kNamePrefix.size() + suffix.size() && name.ends_with(suffix)) {
+                names.insert(name.substr(0, name.size() - suffix.size()));
+            }
+        }
+    }
+    std::vector<std::string> bases;
+    for (const std::string& name : names) {
+        bases.push_back(joinPath(folder, name));
+    }
+    return bases;
+}
+
+void removeSet(const std::string& base) {
+    for (std::string_view suffix : {kCopySuffix, kRowsSuffix, kLogSuffix}) {
+        removeFile(withSuffix(base, suffix));
+    }
+}
+
+// Renames the set's files to *.bad; the copy's new name, or empty when it could
+// not be moved.
+std::string setAside(const std::string& base) {
+    std::string kept;
+    for (std::string_view suffix : {kCopySuffix, kLogSuffix, kRowsSuffix}) {
+        const std::string path = withSuffix(base, suffix);
+        if (entryKind(path) == EntryKind::Missing) {
+            continue;
+        }
+        for (int n = 1; n <= 100; ++n) {
+            const std::string target =
+                n == 1 ? path + ".bad" : path + "." + std::to_string(n) + ".bad";
+            if (renameEntry(path, target)) {
+                if (suffix == kCopySuffix) {
+                    kept = target;
+                }
+                break;
+            }
+        }
+    }
+    return kept;
+}
+
+std::string unreadableNotice(const std::string& base) {
+    const std::string kept = setAside(base);
+    return kept.empty() ? texts::recoveryCopyUnreadableText(withSuffix(base, kCopySuffix))
+                        : texts::recoveryCopySetAsideText(kept);
+}
+
+bool readState(const std::string& base, recovery::CopyState& state) {
+    std::string copy;
+    std::string log;
+    if (readWholeFile(withSuffix(base, kCopySuffix), copy) != FileRead::Read ||
+        readWholeFile(withSuffix(base, kLogSuffix), log) == FileRead::Unreadable) {
+        return false;
+    }
+    return recovery::readCopy(copy, log, state) == recovery::Damage::None;
+}
+
+bool readList(const std::string& base, const recovery::CopyState& state, RecoveredList& list) {
+    const std::uint64_t rowCount = state.marks.rowCount();
+    if (rowCount > 0) {
+        std::string rows;
+        if (readWholeFile(withSuffix(base, kRowsSuffix), rows) != FileRead::Read ||
+            recovery::readRows(rows, state.setId, rowCount, list.table, list.loads) !=
+                recovery::Damage::None) {
+            return false;
+        }
+    }
+    if (list.table.rowCount() != rowCount) {
+        return false;
+    }
+    state.marks.copyInto(list.table);
+    list.savedAt = state.time;
+    list.markedRows = static_cast<std::size_t>(state.marks.markedRows());
+    return true;
+}
+
+struct Candidate {
+    std::string base;
+    ProcessLock lock;
+    recovery::CopyState state;
+};
+
+}  // namespace
+
+std::string RecoverableCopy::question() const {
+    return texts::recoveryQuestion(rowCount(), markedRowCount(), localDateTimeOf(savedAt()));
+}
+
+void RecoverableCopy::discard() {
+    if (!lock_) {
+        return;
+    }
+    removeSet(base_);
+    lock_->removeAndRelease();
+    lock_.reset();
+}
+
+RecoverySearch findRecoverable(const std::string& folder) {
+    RecoverySearch search;
+    if (folder.empty()) {
+        return search;
+    }
+    std::vector<Candidate> candidates;
+    for (const std::string& base : setsIn(folder)) {
+        std::optional<ProcessLock> lock = ProcessLock::tryAcquire(withSuffix(base, kLockSuffix));
+        if (!lock) {
+            continue;  // its program still runs
+        }
+        if (entryKind(withSuffix(base, kCopySuffix)) == EntryKind::Missing) {
+            removeSet(base);  // the program ended before its first copy
+            lock->removeAndRelease();
+            continue;
+        }
+        recovery::CopyState state;
+        bool read = false;
+        try {
+            read = readState(base, state);
+        } catch (const std::bad_alloc&) {
+        }
+        if (!read) {
+            search.notices.push_back(unreadableNotice(base));
+            lock->removeAndRelease();
+        } else if (!state.unsaved) {
+            removeSet(base);
+            lock->removeAndRelease();
+        } else {
+            candidates.push_back({base, std::move(*lock), std::move(state)});
+        }
+    }
+    std::stable_sort(
+        candidates.begin(), candidates.end(),
+        [](const Candidate& a, const Candidate& b) { return a.state.time > b.state.time; });
+    // The older ones stay on disk, for the start after this one.
+    for (Candidate& candidate : candidates) {
+        RecoveredList list;
+        bool read = false;
+        try {
+            read = readList(candidate.base, candidate.state, list);
+        } catch (const std::bad_alloc&) {
+        }
+        if (!read) {
+            search.notices.push_back(unreadableNotice(candidate.base));
+            candidate.lock.removeAndRelease();
+            continue;
+        }
+        search.copy = RecoverableCopy(candidate.base, std::move(candidate.lock), std::move(list));
+        break;
+    }
+    return search;
+}
+
+}  // namespace bestitem

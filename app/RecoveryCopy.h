@@ -1,0 +1,124 @@
+#pragma once
+
+// A copy of the list on disk, kept current while the program runs, so that
+// marks not yet saved survive Esc, a kill or a power cut; and the search for
+// such copies at the next start. The copies live in the user's state folder
+// (defaultRecoveryFolder()), one set of files per running program, named by
+// its process and held by a lock while it runs.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/MarkHistory.h"
+#include "formats/RecoveryFiles.h"
+#include "formats/RecoveryFormat.h"
+#include "items/ItemTable.h"
+
+namespace bestitem {
+
+// Brings the copy up to date after each change the program tells it of. The
+// table is read only inside these calls, on the caller's thread; a thread of
+// its own writes to the disk, within a moment of each call. Nothing is written
+// until the first rows arrive.
+class RecoveryWriter {
+public:
+    // Seconds since 1970-01-01 00:00 UTC; the system clock when empty.
+    using Clock = std::function<std::int64_t()>;
+
+    // `folder` is created when missing; an empty folder keeps no copy at all.
+    explicit RecoveryWriter(std::string folder, Clock clock = {});
+    // Ends as close() with the unsaved state last told.
+    ~RecoveryWriter();
+    RecoveryWriter(const RecoveryWriter&) = delete;
+    RecoveryWriter& operator=(const RecoveryWriter&) = delete;
+
+    // Rows were appended (a load, an import into an empty list, a restored
+    // copy), marks and all; `exportPath` names the file they came from. Rows
+    // the copy has not seen before `first` are taken along. Marks that come
+    // with rows count as unsaved.
+    void rowsAppended(const ItemTable& table, std::size_t first, std::size_t count,
+                      std::string_view exportPath);
+    // The marks of these rows changed (a key, an import, undo, redo);
+    // `unsavedMarks`: whether the marks now differ from the last save.
+    void marksChanged(const ItemTable& table, RowSpan rows, bool unsavedMarks = true);
+    // A save wrote the marks as they are: the copy no longer holds unsaved marks.
+    void markClean();
+    // The program ends: with unsaved marks the copy is left complete on disk
+    // for the next start, without them it is deleted. Later calls do nothing.
+    void close(bool unsavedMarks);
+
+    // Waits until everything told so far is on the disk; false when writing
+    // failed (it is tried again a second later, and with every change).
+    bool flush();
+    // The copy's file, once it exists.
+    std::string copyPath() const;
+
+private:
+    class Worker;
+    void giveUp();
+
+    Clock clock_;
+    std::unique_ptr<Worker> worker_;
+    std::size_t rowsHandedOver_ = 0;
+    bool unsavedMarks_ = false;
+    bool closed_ = false;
+};
+
+struct RecoverySearch;
+
+// What a copy holds to rebuild the list.
+struct RecoveredList {
+    ItemTable table;                          // every row's number, name and mark cells, in order
+    std::vector<recovery::LoadRecord> loads;  // the export paths, in load order
+    std::int64_t savedAt = 0;                 // seconds since 1970-01-01 00:00 UTC
+    std::size_t markedRows = 0;               // rows with any mark
+};
+
+// A copy left by a program that no longer runs, read and found whole, with
+// unsaved marks. Claimed while this object lives: another start does not
+// offer it meanwhile. Left on disk unless discarded.
+class RecoverableCopy {
+public:
+    RecoverableCopy(RecoverableCopy&&) noexcept = default;
+    RecoverableCopy& operator=(RecoverableCopy&&) noexcept = default;
+
+    std::size_t rowCount() const { return list_.table.rowCount(); }
+    std::size_t markedRowCount() const { return list_.markedRows; }
+    std::int64_t savedAt() const { return list_.savedAt; }
+    // The question to ask before restoring, with the counts and the local time.
+    std::string question() const;
+
+    const RecoveredList& list() const { return list_; }
+    RecoveredList takeList() { return std::move(list_); }
+    // Deletes the copy: the user declined it, or the restored list has its own now.
+    void discard();
+
+private:
+    friend RecoverySearch findRecoverable(const std::string& folder);
+    RecoverableCopy(std::string base, ProcessLock lock, RecoveredList list)
+        : base_(std::move(base)), lock_(std::move(lock)), list_(std::move(list)) {}
+
+    std::string base_;
+    std::optional<ProcessLock> lock_;
+    RecoveredList list_;
+};
+
+struct RecoverySearch {
+    std::optional<RecoverableCopy> copy;  // the newest one
+    // One line for each copy that could not be read; it was set aside as *.bad.
+    std::vector<std::string> notices;
+};
+
+// Looks in the folder for copies whose program has ended. Copies without
+// unsaved marks are deleted; copies that cannot be read whole are set aside
+// and told of; the newest of the rest is read. Copies of running programs are
+// never touched. Never fails: a folder that cannot be read holds nothing.
+RecoverySearch findRecoverable(const std::string& folder);
+
+}  // namespace bestitem

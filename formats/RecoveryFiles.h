@@ -1,0 +1,97 @@
+#pragma once
+
+// The file operations of the recovery copy that differ between systems; one
+// implementation per platform. Paths are UTF-8.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formats/TextBytes.h"
+
+namespace bestitem {
+
+// The user's state folder for recovery copies: $XDG_STATE_HOME/bestitem-tool
+// (~/.local/state/bestitem-tool when unset or relative) on posix systems,
+// %LOCALAPPDATA%\bestitem-tool on Windows. Empty when the environment names no
+// home at all. Not created here.
+std::string defaultRecoveryFolder();
+
+// Creates the folder and any missing parents, private to the user where the
+// system has owners. True when it is a folder afterwards.
+bool createFolder(const std::string& path);
+
+std::string joinPath(const std::string& folder, const std::string& name);
+
+// The names in a folder, "." and ".." left out; empty when it cannot be read.
+std::vector<std::string> folderEntryNames(const std::string& folder);
+
+enum class EntryKind {
+    Missing,
+    OwnFile,         // a regular file of this user
+    OtherUsersFile,  // a regular file another user owns
+    NotAFile,        // a folder, a link, a device or anything else
+};
+EntryKind entryKind(const std::string& path);
+
+// Moves an entry to a name where nothing is yet; false when something is.
+bool renameEntry(const std::string& from, const std::string& to);
+bool removeFile(const std::string& path);
+
+std::uint64_t currentProcessId();
+
+// A lock on a file name that holds while this object lives, and that the
+// system lets go when the process ends however it ends.
+class ProcessLock {
+public:
+    // Creates the file when missing; nothing when another process (or another
+    // lock of this one) holds it, or the file cannot be made.
+    static std::optional<ProcessLock> tryAcquire(const std::string& path);
+
+    ProcessLock(ProcessLock&& other) noexcept;
+    ProcessLock& operator=(ProcessLock&& other) noexcept;
+    ProcessLock(const ProcessLock&) = delete;
+    ProcessLock& operator=(const ProcessLock&) = delete;
+    ~ProcessLock();
+
+    // Removes the lock file while still holding it, then lets go.
+    void removeAndRelease();
+
+private:
+    ProcessLock(std::string path, std::intptr_t handle) : path_(std::move(path)), handle_(handle) {}
+    void release();
+
+    std::string path_;
+    std::intptr_t handle_ = -1;
+};
+
+// A file written at its end only, each write placed right behind the bytes
+// written before, so a failed write can be cut off again.
+class AppendFile {
+public:
+    AppendFile() = default;
+    AppendFile(AppendFile&& other) noexcept;
+    AppendFile& operator=(AppendFile&& other) noexcept;
+    AppendFile(const AppendFile&) = delete;
+    AppendFile& operator=(const AppendFile&) = delete;
+    ~AppendFile();
+
+    // Creates the file empty, replacing what was there, and makes its name
+    // durable in the folder.
+    bool create(const std::string& path);
+    bool isOpen() const { return handle_ != -1; }
+    // On failure the file may hold part of the bytes; size() does not count them.
+    bool append(TextView bytes);
+    // Until the bytes written are on the disk.
+    bool sync();
+    bool truncate(std::uint64_t size);
+    std::uint64_t size() const { return size_; }
+    void close();
+
+private:
+    std::intptr_t handle_ = -1;
+    std::uint64_t size_ = 0;
+};
+
+}  // namespace bestitem

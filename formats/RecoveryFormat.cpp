@@ -1,0 +1,587 @@
+#include "formats/RecoveryFormat.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace bestitem::recovery {
+namespace {
+
+constexpr std::string_view kCopyMagic = "BIRECOPY";
+constexpr std::string_view kRowsMagic = "BIREROWS";
+constexpr std::string_view kLogMagic = "BIRECLOG";
+constexpr std::size_t kRowsHeaderSize = 8 + 4 + 8 + 4;
+constexpr std::size_t kLogHeaderSize = 8 + 4 + 8 + 8 + 4;
+constexpr std::size_t kRecordHeaderSize = 8 + 4;  // payload length, payload CRC
+// As many rows as the program's lists can hold; a copy claiming more is damaged.
+constexpr std::uint64_t kMaxRows = 0x7FFFFFFF;
+
+constexpr std::uint8_t kRowsKind = 'R';
+constexpr std::uint8_t kMarksKind = 'M';
+constexpr std::uint8_t kStateKind = 'S';
+
+constexpr std::array<std::uint32_t, 256> makeCrcTable() {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+        std::uint32_t c = n;
+        for (int k = 0; k < 8; ++k) {
+            c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        }
+        table[n] = c;
+    }
+    return table;
+}
+constexpr std::array<std::uint32_t, 256> kCrcTable = makeCrcTable();
+
+template <class Bytes>
+class ByteWriter {
+public:
+    explicit ByteWriter(Bytes& out) : out_(out) {}
+    void u8(std::uint8_t value) { out_.push_back(static_cast<char>(value)); }
+    void u32(std::uint32_t value) { fixed(value, 4); }
+    void u64(std::uint64_t value) { fixed(value, 8); }
+    void i64(std::int64_t value) { fixed(static_cast<std::uint64_t>(value), 8); }
+    void varint(std::uint64_t value) {
+        while (value >= 0x80) {
+            out_.push_back(static_cast<char>(value | 0x80));
+            value >>= 7;
+        }
+        out_.push_back(static_cast<char>(value));
+    }
+    void text(std::string_view text) {
+        varint(text.size());
+        out_.append(text);
+    }
+
+private:
+    void fixed(std::uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            out_.push_back(static_cast<char>(value >> (8 * i)));
+        }
+    }
+    Bytes& out_;
+};
+
+// Reads fields off the front of some bytes; once a field runs past the end,
+// every later read gives zero and ok() stays false.
+class ByteReader {
+public:
+    explicit ByteReader(std::string_view bytes) : rest_(bytes) {}
+    bool ok() const { return ok_; }
+    std::size_t left() const { return rest_.size(); }
+
+    std::uint8_t u8() { return static_cast<std::uint8_t>(fixed(1)); }
+    std::uint32_t u32() { return static_cast<std::uint32_t>(fixed(4)); }
+    std::uint64_t u64() { return fixed(8); }
+    std::int64_t i64() { return static_cast<std::int64_t>(fixed(8)); }
+    std::uint64_t varint() {
+        std::uint64_t value = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            if (!need(1)) {
+                return 0;
+            }
+            const auto byte = static_cast<std::uint8_t>(rest_.front());
+            rest_.remove_prefix(1);
+            value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+            if ((byte & 0x80) == 0) {
+                return value;
+            }
+        }
+        ok_ = false;
+        return 0;
+    }
+    std::string_view bytes(std::uint64_t count) {
+        if (!need(count)) {
+            return {};
+        }
+        const std::string_view taken = rest_.substr(0, static_cast<std::size_t>(count));
+        rest_.remove_prefix(static_cast<std::size_t>(count));
+        return taken;
+    }
+    std::string_view text() { return bytes(varint()); }
+    // A 0 or 1 byte.
+    bool flag() {
+        const std::uint8_t value = u8();
+        ok_ = ok_ && value <= 1;
+        return value == 1;
+    }
+
+private:
+    bool need(std::uint64_t count) {
+        ok_ = ok_ && count <= rest_.size();
+        return ok_;
+    }
+    std::uint64_t fixed(int count) {
+        if (!need(static_cast<std::uint64_t>(count))) {
+            return 0;
+        }
+        std::uint64_t value = 0;
+        for (int i = 0; i < count; ++i) {
+            value |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(rest_[i])) << (8 * i);
+        }
+        rest_.remove_prefix(static_cast<std::size_t>(count));
+        return value;
+    }
+
+    std::string_view rest_;
+    bool ok_ = true;
+};
+
+void writeCrc(std::string& bytes) {
+    ByteWriter(bytes).u32(crc32(bytes));
+}
+
+// Whether the last four bytes are the CRC of the ones before them.
+bool crcHolds(std::string_view bytes) {
+    if (bytes.size() < 4) {
+        return false;
+    }
+    ByteReader stored(bytes.substr(bytes.size() - 4));
+    return stored.u32() == crc32(bytes.substr(0, bytes.size() - 4));
+}
+
+template <class Bytes = std::string>
+Bytes startRecord() {
+    return Bytes(kRecordHeaderSize, '\0');
+}
+
+enum class RecordRead { Whole, End, Torn, Damaged };
+
+// The next record of `rest`. A record that runs past the end, or the last one
+// whose bytes do not match its CRC, was cut short while it was written.
+RecordRead nextRecord(std::string_view& rest, std::string_view& payload) {
+    if (rest.empty()) {
+        return RecordRead::End;
+    }
+    ByteReader header(rest);
+    const std::uint64_t length = header.u64();
+    const std::uint32_t crc = header.u32();
+    if (!header.ok() || length > rest.size() - kRecordHeaderSize) {
+        return RecordRead::Torn;
+    }
+    payload = rest.substr(kRecordHeaderSize, static_cast<std::size_t>(length));
+    rest.remove_prefix(kRecordHeaderSize + static_cast<std::size_t>(length));
+    if (crc32(payload) != crc) {
+        return rest.empty() ? RecordRead::Torn : RecordRead::Damaged;
+    }
+    return RecordRead::Whole;
+}
+
+std::uint64_t customKey(std::uint64_t row, int column) {
+    return row * kMarkColumnCount + static_cast<std::uint64_t>(column - kFirstMarkColumn);
+}
+
+// Marks of rows [first, first + count): one pattern when they all agree, four
+// bits a row otherwise, then the cells kept aside.
+void writeMarks(ByteWriter<std::string>& out, const MarkCells& marks, std::uint64_t first,
+                std::uint64_t count) {
+    const std::uint64_t end = first + count;
+    bool uniform = true;
+    for (std::uint64_t row = first + 1; row < end && uniform; ++row) {
+        uniform = marks.bits(row) == marks.bits(first);
+    }
+    out.u8(uniform ? 1 : 0);
+    if (uniform) {
+        out.u8(count > 0 ? marks.bits(first) : 0);
+    } else {
+        for (std::uint64_t row = first; row < end; row += 2) {
+            const std::uint8_t high = row + 1 < end ? marks.bits(row + 1) : 0;
+            out.u8(static_cast<std::uint8_t>(marks.bits(row) | (high << 4)));
+        }
+    }
+    const auto& customs = marks.customs();
+    const auto from = customs.lower_bound(first * kMarkColumnCount);
+    const auto to = customs.lower_bound(end * kMarkColumnCount);
+    out.u64(static_cast<std::uint64_t>(std::distance(from, to)));
+    for (auto cell = from; cell != to; ++cell) {
+        out.varint(cell->first / kMarkColumnCount);
+        out.u8(static_cast<std::uint8_t>(kFirstMarkColumn + cell->first % kMarkColumnCount));
+        out.text(cell->second);
+    }
+}
+
+bool readMarks(ByteReader& in, std::uint64_t first, std::uint64_t count, MarkRows& rows) {
+    rows.first = first;
+    rows.count = count;
+    const bool uniform = in.flag();
+    if (!in.ok() || (!uniform && (count + 1) / 2 > in.left())) {
+        return false;
+    }
+    rows.bits.resize(count);
+    if (uniform) {
+        const std::uint8_t pattern = in.u8();
+        if (pattern > 0x0F) {
+            return false;
+        }
+        std::fill(rows.bits.begin(), rows.bits.end(), pattern);
+    } else {
+        const std::string_view packed = in.bytes((count + 1) / 2);
+        for (std::uint64_t index = 0; index < count; ++index) {
+            const auto pair = static_cast<std::uint8_t>(packed[index / 2]);
+            rows.bits[index] = static_cast<std::uint8_t>(index % 2 == 0 ? pair & 0x0F : pair >> 4);
+        }
+        if (count % 2 == 1 && (static_cast<std::uint8_t>(packed.back()) >> 4) != 0) {
+            return false;
+        }
+    }
+    const std::uint64_t customCount = in.u64();
+    if (!in.ok() || customCount > in.left() / 3) {
+        return false;
+    }
+    std::uint64_t previousKey = 0;
+    for (std::uint64_t n = 0; n < customCount; ++n) {
+        const std::uint64_t row = in.varint();
+        const int column = in.u8();
+        const std::string_view text = in.text();
+        if (!in.ok() || row < first || row - first >= count || column < kFirstMarkColumn ||
+            column >= kItemColumnCount || text.empty() || text == kMarkText ||
+            text.find('\0') != std::string_view::npos) {
+            return false;
+        }
+        const std::uint64_t key = customKey(row, column);
+        const auto bit = static_cast<std::uint8_t>(1u << (column - kFirstMarkColumn));
+        if ((n > 0 && key <= previousKey) || (rows.bits[row - first] & bit) == 0) {
+            return false;
+        }
+        previousKey = key;
+        rows.customs.push_back({row, column, std::string(text)});
+    }
+    return in.ok();
+}
+
+void writeHeaderStart(ByteWriter<std::string>& out, std::string_view magic, std::uint64_t setId) {
+    for (char c : magic) {
+        out.u8(static_cast<std::uint8_t>(c));
+    }
+    out.u32(kFormatVersion);
+    out.u64(setId);
+}
+
+// Checks the magic and the version at the start of a file.
+Damage readHeaderStart(ByteReader& in, std::string_view magic) {
+    if (in.bytes(magic.size()) != magic) {
+        return Damage::Damaged;
+    }
+    const std::uint32_t version = in.u32();
+    if (!in.ok()) {
+        return Damage::Damaged;
+    }
+    return version == kFormatVersion ? Damage::None : Damage::WrongVersion;
+}
+
+Damage replayLog(std::string_view log, CopyState& state) {
+    if (log.size() < kLogHeaderSize) {
+        return Damage::None;  // cut short while the log was started afresh
+    }
+    ByteReader header(log.substr(0, kLogHeaderSize));
+    if (const Damage damage = readHeaderStart(header, kLogMagic); damage != Damage::None) {
+        return damage;
+    }
+    const std::uint64_t setId = header.u64();
+    const std::uint64_t generation = header.u64();
+    if (!crcHolds(log.substr(0, kLogHeaderSize))) {
+        return log.size() == kLogHeaderSize ? Damage::None : Damage::Damaged;
+    }
+    if (setId != state.setId || generation > state.generation) {
+        return Damage::Damaged;
+    }
+    if (generation < state.generation) {
+        return Damage::None;  // written before the copy, which holds its steps
+    }
+    std::string_view rest = log.substr(kLogHeaderSize);
+    std::string_view payload;
+    for (;;) {
+        const RecordRead read = nextRecord(rest, payload);
+        if (read == RecordRead::End) {
+            return Damage::None;
+        }
+        if (read == RecordRead::Torn) {
+            state.logTornTail = true;
+            return Damage::None;
+        }
+        if (read == RecordRead::Damaged) {
+            return Damage::Damaged;
+        }
+        ByteReader in(payload);
+        const std::uint8_t kind = in.u8();
+        const std::int64_t time = in.i64();
+        const bool unsaved = in.flag();
+        if (kind == kMarksKind) {
+            const std::uint64_t first = in.u64();
+            const std::uint64_t count = in.u64();
+            const std::uint64_t rowCount = state.marks.rowCount();
+            MarkRows rows;
+            if (!in.ok() || first > rowCount || count > rowCount - first ||
+                !readMarks(in, first, count, rows)) {
+                return Damage::Damaged;
+            }
+            state.marks.assign(rows);
+        } else if (kind != kStateKind) {
+            return Damage::Damaged;
+        }
+        if (!in.ok() || in.left() != 0) {
+            return Damage::Damaged;
+        }
+        state.time = time;
+        state.unsaved = unsaved;
+    }
+}
+
+}  // namespace
+
+std::uint32_t crc32(std::string_view bytes) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (char byte : bytes) {
+        c = kCrcTable[(c ^ static_cast<std::uint8_t>(byte)) & 0xFF] ^ (c >> 8);
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
+template <class Bytes>
+void sealRecord(Bytes& record) {
+    const std::string_view payload =
+        std::string_view(record.data(), record.size()).substr(kRecordHeaderSize);
+    std::string header;
+    ByteWriter out(header);
+    out.u64(payload.size());
+    out.u32(crc32(payload));
+    std::copy(header.begin(), header.end(), record.begin());
+}
+template void sealRecord(std::string& record);
+template void sealRecord(RecordBytes& record);
+
+MarkRows MarkRows::take(const ItemTable& table, std::size_t first, std::size_t count,
+                        LargeVector<std::uint8_t> spare) {
+    MarkRows rows;
+    rows.first = first;
+    rows.count = count;
+    rows.bits = std::move(spare);
+    rows.bits.resize(count);
+    std::uint8_t* bits = rows.bits.data();
+    bool anyCustom = false;
+    for (std::size_t index = 0; index < count; ++index) {
+        bits[index] = table.markBits(first + index);
+        anyCustom |= table.hasCustomCells(first + index);
+    }
+    if (!anyCustom) {
+        return rows;
+    }
+    for (std::size_t row = first; row < first + count; ++row) {
+        if (!table.hasCustomCells(row)) {
+            continue;
+        }
+        for (int column = kFirstMarkColumn; column < kItemColumnCount; ++column) {
+            std::string text = table.cell(row, column);
+            if (!text.empty() && text != kMarkText) {
+                rows.customs.push_back({row, column, std::move(text)});
+            }
+        }
+    }
+    return rows;
+}
+
+void MarkCells::addRows(std::uint64_t count) {
+    bits_.resize(bits_.size() + count, 0);
+}
+
+void MarkCells::assign(const MarkRows& rows) {
+    std::copy(rows.bits.begin(), rows.bits.end(),
+              bits_.begin() + static_cast<std::ptrdiff_t>(rows.first));
+    const auto from = customs_.lower_bound(rows.first * kMarkColumnCount);
+    const auto to = customs_.lower_bound((rows.first + rows.count) * kMarkColumnCount);
+    customs_.erase(from, to);
+    for (const CustomMarkCell& cell : rows.customs) {
+        customs_[customKey(cell.row, cell.column)] = cell.text;
+    }
+}
+
+std::uint64_t MarkCells::markedRows() const {
+    std::uint64_t marked = 0;
+    for (std::uint8_t bits : bits_) {
+        marked += bits != 0 ? 1 : 0;
+    }
+    return marked;
+}
+
+void MarkCells::copyInto(ItemTable& table) const {
+    for (std::size_t row = 0; row < bits_.size(); ++row) {
+        table.setMarkBits(row, bits_[row]);
+    }
+    for (const auto& [key, text] : customs_) {
+        table.setCell(static_cast<std::size_t>(key / kMarkColumnCount),
+                      kFirstMarkColumn + static_cast<int>(key % kMarkColumnCount), text);
+    }
+}
+
+std::string rowsFileHeader(std::uint64_t setId) {
+    std::string bytes;
+    ByteWriter out(bytes);
+    writeHeaderStart(out, kRowsMagic, setId);
+    writeCrc(bytes);
+    return bytes;
+}
+
+std::string logFileHeader(std::uint64_t setId, std::uint64_t generation) {
+    std::string bytes;
+    ByteWriter out(bytes);
+    writeHeaderStart(out, kLogMagic, setId);
+    out.u64(generation);
+    writeCrc(bytes);
+    return bytes;
+}
+
+std::string copyFile(std::uint64_t setId, std::uint64_t generation, std::int64_t time, bool unsaved,
+                     const MarkCells& marks) {
+    std::string bytes;
+    bytes.reserve(64 + marks.rowCount() / 2);
+    ByteWriter out(bytes);
+    writeHeaderStart(out, kCopyMagic, setId);
+    out.u64(generation);
+    out.i64(time);
+    out.u8(unsaved ? 1 : 0);
+    out.u64(marks.rowCount());
+    writeMarks(out, marks, 0, marks.rowCount());
+    writeCrc(bytes);
+    return bytes;
+}
+
+RecordBytes rowsRecord(std::int64_t time, const ItemTable& table, std::size_t first,
+                       std::size_t count, std::string_view exportPath) {
+    RecordBytes record = startRecord<RecordBytes>();
+    ByteWriter out(record);
+    out.u8(kRowsKind);
+    out.i64(time);
+    out.u64(first);
+    out.u64(count);
+    out.text(exportPath);
+    // Written straight into the text, room made in big steps: this runs on the
+    // interface thread, once per row of a load.
+    std::size_t used = record.size();
+    std::size_t nameBytes = 0;
+    if (count > 0 && table.namesInRowOrder()) {
+        nameBytes = table.nameEnd(first + count - 1) - table.nameOffset(first);
+    }
+    record.resize(used + count * 16 + nameBytes);
+    const auto put = [&record, &used](std::string_view text) {
+        std::size_t length = text.size();
+        do {
+            record[used++] = static_cast<char>(length >= 0x80 ? (length & 0x7F) | 0x80 : length);
+            length >>= 7;
+        } while (length > 0);
+        std::memcpy(record.data() + used, text.data(), text.size());
+        used += text.size();
+    };
+    for (std::size_t row = first; row < first + count; ++row) {
+        const std::string number = table.cell(row, NumberColumn);
+        const std::string_view name = table.name(row);
+        const std::size_t most = 20 + number.size() + name.size();
+        if (record.size() - used < most) {
+            record.resize(std::max(record.size() * 3 / 2, used + most));
+        }
+        put(number);
+        put(name);
+    }
+    record.resize(used);
+    return record;
+}
+
+std::string marksRecord(std::int64_t time, bool unsaved, const MarkCells& marks,
+                        std::uint64_t first, std::uint64_t count) {
+    std::string record = startRecord();
+    record.reserve(kRecordHeaderSize + 64 + count / 2);
+    ByteWriter out(record);
+    out.u8(kMarksKind);
+    out.i64(time);
+    out.u8(unsaved ? 1 : 0);
+    out.u64(first);
+    out.u64(count);
+    writeMarks(out, marks, first, count);
+    sealRecord(record);
+    return record;
+}
+
+std::string stateRecord(std::int64_t time, bool unsaved) {
+    std::string record = startRecord();
+    ByteWriter out(record);
+    out.u8(kStateKind);
+    out.i64(time);
+    out.u8(unsaved ? 1 : 0);
+    sealRecord(record);
+    return record;
+}
+
+Damage readCopy(std::string_view copy, std::string_view log, CopyState& state) {
+    ByteReader in(copy);
+    if (const Damage damage = readHeaderStart(in, kCopyMagic); damage != Damage::None) {
+        return damage;
+    }
+    if (!crcHolds(copy)) {
+        return Damage::Damaged;
+    }
+    in = ByteReader(copy.substr(0, copy.size() - 4));
+    in.bytes(kCopyMagic.size() + 4);
+    state.setId = in.u64();
+    state.generation = in.u64();
+    state.time = in.i64();
+    state.unsaved = in.flag();
+    const std::uint64_t rowCount = in.u64();
+    if (!in.ok() || rowCount > kMaxRows) {
+        return Damage::Damaged;
+    }
+    MarkRows rows;
+    if (!readMarks(in, 0, rowCount, rows) || in.left() != 0) {
+        return Damage::Damaged;
+    }
+    state.marks = MarkCells();
+    state.marks.addRows(rowCount);
+    state.marks.assign(rows);
+    rows = MarkRows();
+    return replayLog(log, state);
+}
+
+Damage readRows(std::string_view rows, std::uint64_t setId, std::uint64_t rowCount,
+                ItemTable& table, std::vector<LoadRecord>& loads) {
+    ByteReader header(rows.substr(0, kRowsHeaderSize));
+    if (const Damage damage = readHeaderStart(header, kRowsMagic); damage != Damage::None) {
+        return damage;
+    }
+    if (header.u64() != setId || !crcHolds(rows.substr(0, kRowsHeaderSize))) {
+        return Damage::Damaged;
+    }
+    std::string_view rest = rows.substr(kRowsHeaderSize);
+    std::uint64_t read = 0;
+    while (read < rowCount) {
+        std::string_view payload;
+        if (nextRecord(rest, payload) != RecordRead::Whole) {
+            return Damage::Damaged;  // the copy counts rows that are not there
+        }
+        ByteReader in(payload);
+        const std::uint8_t kind = in.u8();
+        in.i64();
+        const std::uint64_t first = in.u64();
+        const std::uint64_t count = in.u64();
+        const std::string_view path = in.text();
+        if (!in.ok() || kind != kRowsKind || first != read || count > rowCount - read ||
+            count > in.left() / 2) {
+            return Damage::Damaged;
+        }
+        table.reserve(table.rowCount() + count, 0);
+        for (std::uint64_t n = 0; n < count; ++n) {
+            const std::string_view number = in.text();
+            const std::string_view name = in.text();
+            if (!in.ok() || number.find('\0') != std::string_view::npos ||
+                name.find('\0') != std::string_view::npos) {
+                return Damage::Damaged;
+            }
+            table.appendRow(number, name);
+        }
+        if (in.left() != 0) {
+            return Damage::Damaged;
+        }
+        loads.push_back({std::string(path), first, count});
+        read += count;
+    }
+    return Damage::None;
+}
+
+}  // namespace bestitem::recovery

@@ -1,0 +1,704 @@
+// The recovery copy: a list written as it changes and read back whole, copies
+// that are damaged, cut short or foreign, a second running program, and where
+// the copies live.
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+#ifdef __linux__
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/Texts.h"
+#include "app/RecoveryCopy.h"
+#include "formats/LocalDate.h"
+#include "formats/RecoveryFiles.h"
+#include "formats/RecoveryFormat.h"
+#include "tests/TempDir.h"
+
+namespace bestitem {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::pathOf;
+using testing::readBytes;
+using testing::TempDir;
+using testing::writeBytes;
+
+// A clock that moves a minute ahead at every reading.
+RecoveryWriter::Clock steppingClock(std::int64_t start = 1'700'000'000) {
+    return [now = start]() mutable { return now += 60; };
+}
+
+void expectSameTable(const ItemTable& actual, const ItemTable& expected) {
+    ASSERT_EQ(actual.rowCount(), expected.rowCount());
+    for (std::size_t row = 0; row < expected.rowCount(); ++row) {
+        for (int column = 0; column < kItemColumnCount; ++column) {
+            ASSERT_EQ(actual.cell(row, column), expected.cell(row, column))
+                << "row " << row << ", column " << column;
+        }
+    }
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(pathOf(folder))) {
+        names.push_back(TempDir::utf8(entry.path().filename()));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string withExtension(const std::vector<std::string>& names, std::string_view extension) {
+    for (const std::string& name : names) {
+        if (name.ends_with(extension)) {
+            return name;
+        }
+    }
+    return {};
+}
+
+// The files of a set as they are on the disk now, as a killed program leaves
+// them: the copy, the rows and the log, without the lock.
+void copySet(const std::string& from, const std::string& to) {
+    fs::create_directories(pathOf(to));
+    for (const std::string& name : namesIn(from)) {
+        if (!name.ends_with(".lock")) {
+            fs::copy_file(pathOf(from) / pathOf(name), pathOf(to) / pathOf(name));
+        }
+    }
+}
+
+// Names of every kind an export holds: duplicates, empty ones, line breaks,
+// GBK bytes, field separators.
+std::string randomName(std::mt19937& random) {
+    static const std::string pieces[] = {
+        "", "\xB3\xA4\xBD\xA3", "Sword", "\r\n", "\n", "\r", ";", " ", "\xA1\xCC", "\x81\x40",
+    };
+    std::string name;
+    const int length = static_cast<int>(random() % 4);
+    for (int i = 0; i < length; ++i) {
+        name += pieces[random() % std::size(pieces)];
+    }
+    return name;
+}
+
+// Appends a load of `count` rows, numbered from 1, with a few cells kept aside.
+void appendLoad(ItemTable& table, std::size_t count, std::mt19937& random) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < count; ++i) {
+        names.push_back(randomName(random));
+    }
+    const std::vector<std::string_view> views(names.begin(), names.end());
+    const std::size_t first = table.rowCount();
+    table.appendRows(views);
+    table.setCell(first, NumberColumn, "007");
+    table.setCell(first + 1, NumberColumn, "");
+    table.setCell(first + 2, NumberColumn, "4294967295");
+    table.setCell(first + 3, ValuableColumn, "1");  // a mark cell with another text
+}
+
+// Sets marks in a span: one pattern, or a mixed pattern with a cell kept aside.
+RowSpan changeMarks(ItemTable& table, std::mt19937& random) {
+    const std::size_t first = random() % table.rowCount();
+    const std::size_t end = first + 1 + random() % (table.rowCount() - first);
+    const bool uniform = random() % 3 == 0;
+    const auto pattern = static_cast<std::uint8_t>(random() % 16);
+    for (std::size_t row = first; row < end; ++row) {
+        table.setMarkBits(row, uniform ? pattern : static_cast<std::uint8_t>(random() % 16));
+    }
+    if (!uniform && random() % 2 == 0) {
+        table.setCell(first, ShowColumn, "\xB6\xD4");
+    }
+    return {first, end};
+}
+
+TEST(RecoveryCopy, AListComesBackCellForCellWithItsLoadsAndTime) {
+    TempDir dir;
+    const std::string folder = dir.file("state/deeper");  // created as needed
+    std::mt19937 random(7);
+    ItemTable table;
+    std::int64_t lastTime = 0;
+    {
+        RecoveryWriter writer(folder, [&lastTime] { return lastTime += 60; });
+        appendLoad(table, 300, random);
+        table.setMarkBits(10, 0b1100);  // rows may come with marks
+        writer.rowsAppended(table, 0, 300, "C:\\导出\\items.txt");
+        appendLoad(table, 200, random);
+        writer.rowsAppended(table, 300, 200, "/home/u/second export.txt");
+        for (int step = 0; step < 40; ++step) {
+            writer.marksChanged(table, changeMarks(table, random));
+            if (step % 7 == 0) {
+                ASSERT_TRUE(writer.flush());
+            }
+        }
+        writer.close(true);
+    }
+    RecoverySearch search = findRecoverable(folder);
+    EXPECT_TRUE(search.notices.empty());
+    ASSERT_TRUE(search.copy.has_value());
+    const RecoveredList& list = search.copy->list();
+    expectSameTable(list.table, table);
+    ASSERT_EQ(list.loads.size(), 2u);
+    EXPECT_EQ(list.loads[0].exportPath, "C:\\导出\\items.txt");
+    EXPECT_EQ(list.loads[1].exportPath, "/home/u/second export.txt");
+    EXPECT_EQ(list.loads[1].firstRow, 300u);
+    EXPECT_EQ(list.loads[1].rowCount, 200u);
+    EXPECT_EQ(list.savedAt, lastTime);
+    std::size_t marked = 0;
+    for (std::size_t row = 0; row < table.rowCount(); ++row) {
+        marked += table.markBits(row) != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(search.copy->markedRowCount(), marked);
+    EXPECT_EQ(search.copy->question(),
+              texts::recoveryQuestion(500, marked, localDateTimeOf(lastTime)));
+
+    // Declined: the copy is gone for good.
+    search.copy->discard();
+    EXPECT_TRUE(namesIn(folder).empty());
+    EXPECT_FALSE(findRecoverable(folder).copy.has_value());
+}
+
+TEST(RecoveryCopy, IsCurrentOnDiskWhileTheProgramRunsAndFoldsALongLogIntoTheCopy) {
+    TempDir dir;
+    std::mt19937 random(11);
+    ItemTable table;
+    appendLoad(table, 100'000, random);
+    RecoveryWriter writer(dir.file("live"), steppingClock());
+    writer.rowsAppended(table, 0, table.rowCount(), "items.txt");
+    // Each step rewrites every row with mixed marks: some 50 kB; a few dozen
+    // of them outgrow the copy and the log starts afresh.
+    for (int step = 0; step < 40; ++step) {
+        for (std::size_t row = 0; row < table.rowCount(); ++row) {
+            table.setMarkBits(row, static_cast<std::uint8_t>(random() % 16));
+        }
+        writer.marksChanged(table, {0, table.rowCount()});
+        if (step % 10 == 9) {
+            ASSERT_TRUE(writer.flush());
+            // What a kill at this moment would leave.
+            const std::string killed = dir.file("killed" + std::to_string(step));
+            copySet(dir.file("live"), killed);
+            RecoverySearch search = findRecoverable(killed);
+            ASSERT_TRUE(search.copy.has_value()) << step;
+            expectSameTable(search.copy->list().table, table);
+        }
+    }
+    EXPECT_LT(fs::file_size(pathOf(dir.file("live")) /
+                            pathOf(withExtension(namesIn(dir.file("live")), ".log"))),
+              std::uintmax_t{2} << 20);
+    writer.close(false);
+    EXPECT_TRUE(namesIn(dir.file("live")).empty());
+}
+
+TEST(RecoveryCopy, ASavedListIsNoCopyToOfferAndAQuietCloseLeavesNothing) {
+    TempDir dir;
+    const std::string folder = dir.file("state");
+    ItemTable table;
+    const std::string_view names[] = {"a", "b", "c"};
+    table.appendRows(names);
+    RecoveryWriter writer(folder, steppingClock());
+    writer.rowsAppended(table, 0, 3, "items.txt");
+    table.setMarkBits(1, 0b1111);
+    writer.marksChanged(table, {1, 2});
+    writer.markClean();
+    ASSERT_TRUE(writer.flush());
+    copySet(folder, dir.file("after-save"));
+    RecoverySearch search = findRecoverable(dir.file("after-save"));
+    EXPECT_FALSE(search.copy.has_value());
+    EXPECT_TRUE(search.notices.empty());
+    EXPECT_TRUE(namesIn(dir.file("after-save")).empty());  // deleted, being of no use
+
+    // Undo back to the saved marks is told as such too.
+    table.setMarkBits(1, 0);
+    writer.marksChanged(table, {1, 2}, true);
+    table.setMarkBits(1, 0b1111);
+    writer.marksChanged(table, {1, 2}, false);
+    ASSERT_TRUE(writer.flush());
+    copySet(folder, dir.file("after-undo"));
+    EXPECT_FALSE(findRecoverable(dir.file("after-undo")).copy.has_value());
+
+    writer.close(false);
+    EXPECT_TRUE(namesIn(folder).empty());
+}
+
+TEST(RecoveryCopy, EachWriterKeepsItsOwnCopyAndTheNewestIsOfferedFirst) {
+    TempDir dir;
+    const std::string folder = dir.file("state");
+    ItemTable older;
+    ItemTable newer;
+    const std::string_view olderNames[] = {"old"};
+    const std::string_view newerNames[] = {"new", "newer"};
+    older.appendRows(olderNames);
+    newer.appendRows(newerNames);
+    {
+        RecoveryWriter first(folder, steppingClock(1'000));
+        RecoveryWriter second(folder, steppingClock(2'000));
+        first.rowsAppended(older, 0, 1, "old.txt");
+        second.rowsAppended(newer, 0, 2, "new.txt");
+        older.setMarkBits(0, 1);
+        newer.setMarkBits(1, 3);
+        first.marksChanged(older, {0, 1});
+        second.marksChanged(newer, {0, 2});
+        ASSERT_TRUE(first.flush());
+        ASSERT_TRUE(second.flush());
+        EXPECT_NE(first.copyPath(), second.copyPath());
+        // While they run, neither copy is offered.
+        EXPECT_FALSE(findRecoverable(folder).copy.has_value());
+    }  // both end with unsaved marks
+    RecoverySearch search = findRecoverable(folder);
+    ASSERT_TRUE(search.copy.has_value());
+    expectSameTable(search.copy->list().table, newer);
+    // Claimed while the first answer is awaited: a second start is not offered it.
+    RecoverySearch meanwhile = findRecoverable(folder);
+    ASSERT_TRUE(meanwhile.copy.has_value());
+    expectSameTable(meanwhile.copy->list().table, older);
+    meanwhile = RecoverySearch();
+    search.copy->discard();
+    search = findRecoverable(folder);
+    ASSERT_TRUE(search.copy.has_value());
+    expectSameTable(search.copy->list().table, older);
+    search.copy->discard();
+    EXPECT_TRUE(namesIn(folder).empty());
+}
+
+// An import into an empty list, or a restored copy written afresh by the
+// program that restored it: the rows bring their marks, and those are unsaved.
+TEST(RecoveryCopy, MarksThatComeWithRowsAreUnsaved) {
+    TempDir dir;
+    const std::string folder = dir.file("state");
+    ItemTable table;
+    const std::string_view names[] = {"a", "b"};
+    table.appendRows(names);
+    table.setMarkBits(1, 0b1000);
+    {
+        RecoveryWriter writer(folder, steppingClock());
+        writer.rowsAppended(table, 0, 2, "bestitem.ini");
+    }  // ends as the program does on Esc
+    RecoverySearch search = findRecoverable(folder);
+    ASSERT_TRUE(search.copy.has_value());
+    expectSameTable(search.copy->list().table, table);
+}
+
+TEST(RecoveryCopy, WritesThatFailAreTriedAgainAndTheCopyCatchesUp) {
+    TempDir dir;
+    const std::string folder = dir.file("state");
+    writeBytes(folder, "a file where the folder should be");
+    std::mt19937 random(5);
+    ItemTable table;
+    appendLoad(table, 20, random);
+    RecoveryWriter writer(folder, steppingClock());
+    writer.rowsAppended(table, 0, 20, "items.txt");
+    writer.marksChanged(table, changeMarks(table, random));
+    EXPECT_FALSE(writer.flush());
+    fs::remove(pathOf(folder));
+    EXPECT_TRUE(writer.flush());
+    writer.close(true);
+    RecoverySearch search = findRecoverable(folder);
+    ASSERT_TRUE(search.copy.has_value());
+    expectSameTable(search.copy->list().table, table);
+}
+
+#ifdef __linux__
+// A disk that fills up between steps: nothing half written survives, and once
+// there is room again the copy holds the list as it is.
+TEST(RecoveryCopy, AFullDiskLeavesNoHalfWrittenStep) {
+    TempDir dir;
+    const std::string folder = dir.file("small");
+    fs::create_directory(pathOf(folder));
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k,mode=0700") != 0) {
+        GTEST_SKIP() << "SKIPPED: cannot mount a small tmpfs here (" << std::strerror(errno)
+                     << "); the full-disk case is not tested";
+    }
+    const struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount(path.c_str()); }
+    } unmount{folder};
+    std::mt19937 random(9);
+    ItemTable table;
+    appendLoad(table, 2000, random);
+    {
+        RecoveryWriter writer(folder, steppingClock());
+        writer.rowsAppended(table, 0, 2000, "items.txt");
+        ASSERT_TRUE(writer.flush());
+        const std::string filler = folder + "/filler";
+        {
+            std::FILE* file = std::fopen(filler.c_str(), "wb");
+            const std::string block(4096, 'f');
+            while (std::fwrite(block.data(), 1, block.size(), file) == block.size() &&
+                   std::fflush(file) == 0) {
+            }
+            std::fclose(file);
+        }
+        writer.marksChanged(table, changeMarks(table, random));
+        appendLoad(table, 2000, random);
+        writer.rowsAppended(table, 2000, 2000, "more.txt");
+        writer.marksChanged(table, changeMarks(table, random));
+        EXPECT_FALSE(writer.flush());
+        fs::remove(pathOf(filler));
+        EXPECT_TRUE(writer.flush());
+        writer.close(true);
+    }
+    RecoverySearch search = findRecoverable(folder);
+    EXPECT_TRUE(search.notices.empty());
+    ASSERT_TRUE(search.copy.has_value());
+    expectSameTable(search.copy->list().table, table);
+}
+#endif
+
+// A set of files written through steps whose table states are kept.
+struct SetWithSteps {
+    TempDir dir;
+    std::string folder = dir.file("written");
+    std::vector<ItemTable> states;         // after each step
+    std::vector<std::uintmax_t> logSizes;  // after each step
+    std::string logName;
+
+    SetWithSteps() {
+        std::mt19937 random(3);
+        ItemTable table;
+        appendLoad(table, 50, random);
+        RecoveryWriter writer(folder, steppingClock());
+        writer.rowsAppended(table, 0, 50, "items.txt");
+        EXPECT_TRUE(writer.flush());  // the first copy; each step below adds one log record
+        for (int step = 0; step < 4; ++step) {
+            writer.marksChanged(table, changeMarks(table, random));
+            EXPECT_TRUE(writer.flush());
+            logName = withExtension(namesIn(folder), ".log");
+            logSizes.push_back(fs::file_size(pathOf(folder) / pathOf(logName)));
+            ItemTable state;
+            for (std::size_t row = 0; row < table.rowCount(); ++row) {
+                state.appendRow(table.cell(row, 0), table.name(row));
+                for (int column = kFirstMarkColumn; column < kItemColumnCount; ++column) {
+                    state.setCell(row, column, table.cell(row, column));
+                }
+            }
+            states.push_back(std::move(state));
+        }
+        writer.close(true);
+    }
+    std::string file(const std::string& folderName, std::string_view extension) const {
+        return TempDir::utf8(pathOf(dir.file(folderName)) /
+                             pathOf(withExtension(namesIn(folder), extension)));
+    }
+};
+
+TEST(RecoveryCopy, ALastStepCutShortKeepsTheStepsBeforeIt) {
+    SetWithSteps set;
+    const std::uintmax_t lastStart = set.logSizes[2];
+    const std::uintmax_t lastEnd = set.logSizes[3];
+    ASSERT_GT(lastEnd - lastStart, 20u);
+    // Cut anywhere inside the last step, or whole but with a damaged byte.
+    for (std::uintmax_t cut = lastStart + 1; cut < lastEnd; cut += 7) {
+        const std::string name = "cut" + std::to_string(cut);
+        copySet(set.folder, set.dir.file(name));
+        fs::resize_file(pathOf(set.file(name, ".log")), cut);
+        RecoverySearch search = findRecoverable(set.dir.file(name));
+        ASSERT_TRUE(search.copy.has_value()) << cut;
+        EXPECT_TRUE(search.notices.empty());
+        expectSameTable(search.copy->list().table, set.states[2]);
+    }
+    // (The log ends with the close's record; the step is made the last one here.)
+    copySet(set.folder, set.dir.file("flipped"));
+    std::string log = readBytes(set.file("flipped", ".log")).substr(0, lastEnd);
+    log[log.size() - 3] ^= 0x40;
+    writeBytes(set.file("flipped", ".log"), log);
+    RecoverySearch search = findRecoverable(set.dir.file("flipped"));
+    ASSERT_TRUE(search.copy.has_value());
+    expectSameTable(search.copy->list().table, set.states[2]);
+}
+
+// Damage that is not a cut-short last step: the copy is set aside, told of in
+// one line, and nothing is offered.
+TEST(RecoveryCopy, DamagedCopiesAreSetAsideAndNeverOffered) {
+    SetWithSteps set;
+    const std::string copy =
+        readBytes(set.folder + "/" + withExtension(namesIn(set.folder), ".copy"));
+    const std::string rows =
+        readBytes(set.folder + "/" + withExtension(namesIn(set.folder), ".rows"));
+    const std::string log =
+        readBytes(set.folder + "/" + withExtension(namesIn(set.folder), ".log"));
+    struct Case {
+        std::string name;
+        std::function<void(const std::string& folder)> damage;
+    };
+    std::vector<Case> cases;
+    const auto rewrite = [&set](std::string_view extension, std::string bytes) {
+        return [&set, extension, bytes](const std::string& folder) {
+            writeBytes(set.file(folder, extension), bytes);
+        };
+    };
+    cases.push_back({"empty copy", rewrite(".copy", "")});
+    for (std::size_t cut = 10; cut < copy.size(); cut += 10) {
+        cases.push_back(
+            {"copy cut at " + std::to_string(cut), rewrite(".copy", copy.substr(0, cut))});
+    }
+    std::string newerVersion = copy;
+    newerVersion[8] = 2;
+    cases.push_back({"copy of another version", rewrite(".copy", newerVersion)});
+    std::string flipped = copy;
+    flipped[copy.size() / 2] ^= 0x01;
+    cases.push_back({"copy with a changed byte", rewrite(".copy", flipped)});
+    cases.push_back({"a folder in place of the copy", [&set](const std::string& folder) {
+                         const std::string path = set.file(folder, ".copy");
+                         fs::remove(pathOf(path));
+                         fs::create_directory(pathOf(path));
+                     }});
+    cases.push_back({"rows cut short", rewrite(".rows", rows.substr(0, rows.size() - 5))});
+    cases.push_back({"rows missing", [&set](const std::string& folder) {
+                         fs::remove(pathOf(set.file(folder, ".rows")));
+                     }});
+    std::string rowsFlipped = rows;
+    rowsFlipped[rows.size() / 2] ^= 0x20;
+    cases.push_back({"rows with a changed byte", rewrite(".rows", rowsFlipped)});
+    std::string logFlipped = log;
+    logFlipped[static_cast<std::size_t>(set.logSizes[0]) + 20] ^= 0x08;  // inside step 2 of 4
+    cases.push_back({"log with a changed byte before its end", rewrite(".log", logFlipped)});
+    const std::string otherSet = recovery::logFileHeader(12345, 1) + log.substr(32);
+    cases.push_back({"log of another set", rewrite(".log", otherSet)});
+#ifndef _WIN32
+    if (::geteuid() == 0) {
+        cases.push_back({"another user's copy", [&set](const std::string& folder) {
+                             ASSERT_EQ(::chown(set.file(folder, ".copy").c_str(), 65534, 65534), 0);
+                         }});
+    } else {
+        std::printf("SKIPPED: another user's copy (needs root to give a file away)\n");
+        cases.push_back({"a copy without read permission", [&set](const std::string& folder) {
+                             ::chmod(set.file(folder, ".copy").c_str(), 0);
+                         }});
+    }
+#else
+    std::printf(
+        "SKIPPED: another user's copy (Windows keeps the folder per user; no owner test)\n");
+#endif
+
+    int index = 0;
+    for (const Case& damaged : cases) {
+        SCOPED_TRACE(damaged.name);
+        const std::string name = "case" + std::to_string(index++);
+        copySet(set.folder, set.dir.file(name));
+        const std::string copyName = withExtension(namesIn(set.folder), ".copy");
+        damaged.damage(name);
+        RecoverySearch search = findRecoverable(set.dir.file(name));
+        EXPECT_FALSE(search.copy.has_value());
+        ASSERT_EQ(search.notices.size(), 1u);
+        const std::string kept = joinPath(set.dir.file(name), copyName + ".bad");
+        EXPECT_EQ(search.notices[0], texts::recoveryCopySetAsideText(kept));
+        EXPECT_EQ(search.notices[0].find_first_of("\r\n"), std::string::npos);
+        const std::vector<std::string> left = namesIn(set.dir.file(name));
+        EXPECT_TRUE(std::find(left.begin(), left.end(), copyName + ".bad") != left.end());
+        for (const std::string& file : left) {
+            EXPECT_TRUE(file.ends_with(".bad")) << file;  // nothing to offer next time either
+        }
+        EXPECT_FALSE(findRecoverable(set.dir.file(name)).copy.has_value());
+    }
+}
+
+// The path of a test helper built beside this test program.
+std::string helperPath(const std::string& name) {
+#ifdef _WIN32
+    wchar_t own[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, own, MAX_PATH);
+    return TempDir::utf8(fs::path(std::wstring(own, length)).parent_path() / (name + ".exe"));
+#else
+    return TempDir::utf8(fs::read_symlink("/proc/self/exe").parent_path() / name);
+#endif
+}
+
+// Another running program that keeps a copy: started, then killed.
+class HolderProcess {
+public:
+    HolderProcess(const std::string& folder, const std::string& readyFile) {
+        const std::string holder = helperPath("recovery_holder");
+#ifdef _WIN32
+        std::wstring command = L"\"" + fs::path(pathOf(holder)).wstring() + L"\" \"" +
+                               pathOf(folder).wstring() + L"\" \"" + pathOf(readyFile).wstring() +
+                               L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION process{};
+        if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                           &startup, &process)) {
+            CloseHandle(process.hThread);
+            process_ = process.hProcess;
+        }
+#else
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::execl(holder.c_str(), holder.c_str(), folder.c_str(), readyFile.c_str(), nullptr);
+            ::_exit(127);
+        }
+#endif
+    }
+    ~HolderProcess() {
+        kill();
+    }
+
+    bool started() const {
+#ifdef _WIN32
+        return process_ != nullptr;
+#else
+        return pid_ > 0;
+#endif
+    }
+
+    void kill() {
+#ifdef _WIN32
+        if (process_ != nullptr) {
+            TerminateProcess(process_, 9);
+            WaitForSingleObject(process_, INFINITE);
+            CloseHandle(process_);
+            process_ = nullptr;
+        }
+#else
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+            pid_ = -1;
+        }
+#endif
+    }
+
+private:
+#ifdef _WIN32
+    HANDLE process_ = nullptr;
+#else
+    pid_t pid_ = -1;
+#endif
+};
+
+TEST(RecoveryCopy, ACopyOfARunningProgramIsNeverTakenAndIsOfferedOnceItIsKilled) {
+    TempDir dir;
+    const std::string folder = dir.file("state");
+    const std::string ready = dir.file("ready");
+    HolderProcess holder(folder, ready);
+    ASSERT_TRUE(holder.started());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(pathOf(ready)) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(fs::exists(pathOf(ready)));
+    const std::vector<std::string> held = namesIn(folder);
+
+    RecoverySearch running = findRecoverable(folder);
+    EXPECT_FALSE(running.copy.has_value());
+    EXPECT_TRUE(running.notices.empty());
+    EXPECT_EQ(namesIn(folder), held);
+
+    holder.kill();
+    RecoverySearch ended = findRecoverable(folder);
+    EXPECT_TRUE(ended.notices.empty());
+    ASSERT_TRUE(ended.copy.has_value());
+    const ItemTable& table = ended.copy->list().table;
+    ASSERT_EQ(table.rowCount(), 7u);
+    EXPECT_EQ(ended.copy->markedRowCount(), 3u);
+    EXPECT_EQ(table.name(4), "E");
+    EXPECT_EQ(table.markBits(4), markPattern(MarkLevel::Valuable));
+    EXPECT_EQ(table.markBits(3), 0);
+    ASSERT_EQ(ended.copy->list().loads.size(), 1u);
+    EXPECT_EQ(ended.copy->list().loads[0].exportPath, "export.txt");
+    ended.copy->discard();
+    EXPECT_TRUE(namesIn(folder).empty());
+}
+
+// Sets or removes an environment variable for the test's life (on Windows the
+// system's own environment, which the program reads, not the C library's copy).
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, std::optional<std::string> value) : name_(name) {
+#ifdef _WIN32
+        wchar_t old[4096];
+        const DWORD length = GetEnvironmentVariableW(wideName().c_str(), old, 4096);
+        if (length > 0 && length < 4096) {
+            old_ = TempDir::utf8(fs::path(std::wstring(old, length)));
+        }
+#else
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+#endif
+        set(value);
+    }
+    ~ScopedEnvironment() {
+        set(old_);
+    }
+
+private:
+    void set(const std::optional<std::string>& value) {
+#ifdef _WIN32
+        const std::wstring wide = value ? pathOf(*value).wstring() : std::wstring();
+        SetEnvironmentVariableW(wideName().c_str(), value ? wide.c_str() : nullptr);
+#else
+        if (value) {
+            ::setenv(name_.c_str(), value->c_str(), 1);
+        } else {
+            ::unsetenv(name_.c_str());
+        }
+#endif
+    }
+#ifdef _WIN32
+    std::wstring wideName() const {
+        return pathOf(name_).wstring();
+    }
+#endif
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+TEST(RecoveryFolder, ComesFromTheEnvironment) {
+#ifdef _WIN32
+    {
+        ScopedEnvironment local("LOCALAPPDATA", "C:\\Users\\张三\\AppData\\Local");
+        EXPECT_EQ(defaultRecoveryFolder(), "C:\\Users\\张三\\AppData\\Local\\bestitem-tool");
+    }
+    {
+        ScopedEnvironment local("LOCALAPPDATA", std::nullopt);
+        ScopedEnvironment profile("USERPROFILE", "C:\\Users\\u");
+        EXPECT_EQ(defaultRecoveryFolder(), "C:\\Users\\u\\AppData\\Local\\bestitem-tool");
+    }
+#else
+    ScopedEnvironment home("HOME", "/home/张三");
+    {
+        ScopedEnvironment state("XDG_STATE_HOME", "/var/state/u/");
+        EXPECT_EQ(defaultRecoveryFolder(), "/var/state/u/bestitem-tool");
+    }
+    {
+        ScopedEnvironment state("XDG_STATE_HOME", "relative/state");  // ignored, as XDG says
+        EXPECT_EQ(defaultRecoveryFolder(), "/home/张三/.local/state/bestitem-tool");
+    }
+    {
+        ScopedEnvironment state("XDG_STATE_HOME", std::nullopt);
+        EXPECT_EQ(defaultRecoveryFolder(), "/home/张三/.local/state/bestitem-tool");
+    }
+#endif
+}
+
+TEST(RecoveryTexts, TheQuestionNamesTheCountsAndTheLocalTime) {
+    EXPECT_EQ(texts::recoveryQuestion(1234567, 89, LocalDateTime{{2026, 3, 7}, 9, 5}),
+              "上次关闭时有未保存的标记（共 1,234,567 个物品，89 个有标记，保存于 2026-03-07 "
+              "09:05）。是否恢复？");
+}
+
+}  // namespace
+}  // namespace bestitem
