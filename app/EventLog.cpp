@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 
 #include "formats/Environment.h"
@@ -38,6 +39,9 @@ void logEvent(std::string_view line) {
     const std::chrono::duration<double> since = std::chrono::steady_clock::now() - events.start;
     char time[32];
     std::snprintf(time, sizeof(time), "%.3f ", since.count());
+    // The recovery copy's thread tells of its writes too.
+    static std::mutex oneAtATime;
+    const std::lock_guard<std::mutex> lock(oneAtATime);
     std::ofstream(events.path, std::ios::app | std::ios::binary) << time << line << '\n';
 }
 

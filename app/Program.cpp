@@ -128,8 +128,71 @@ private:
     bool cancellable_;
 };
 
-Program::Program(ProgramView& view, ProgramDialogs& dialogs, KeyGrabber& keys, ProgramClock clock)
-    : view_(view), dialogs_(dialogs), keys_(keys), clock_(std::move(clock)) {}
+Program::Program(ProgramView& view, ProgramDialogs& dialogs, KeyGrabber& keys, ProgramClock clock,
+                 std::string recoveryFolder)
+    : recoveryFolder_(std::move(recoveryFolder)),
+      view_(view),
+      dialogs_(dialogs),
+      keys_(keys),
+      clock_(std::move(clock)) {
+    if (!recoveryFolder_.empty()) {
+        recovery_ = std::make_unique<RecoveryWriter>(recoveryFolder_);
+    }
+}
+
+Program::~Program() {
+    if (recovery_) {
+        recovery_->close(hasUnsavedMarks());
+    }
+}
+
+void Program::offerRecovery() {
+    if (recoveryFolder_.empty() || busy_) {
+        return;
+    }
+    RecoverySearch search = findRecoverable(recoveryFolder_);
+    for (const std::string& line : search.notices) {
+        showNotice({texts::NoticeKind::Error, texts::kRecoveryNoticeTitle, line});
+    }
+    if (!search.copy) {
+        return;
+    }
+    logEvent("question " + std::string(texts::kRecoveryQuestionTitle));
+    if (table_.rowCount() == 0 &&
+        dialogs_.ask({texts::kRecoveryQuestionTitle, search.copy->question()})) {
+        restore(std::move(*search.copy));
+    } else {
+        search.copy->discard();
+    }
+}
+
+// The rows and marks of the copy become the list, as loads would make them,
+// and the marks one step that undo takes back.
+void Program::restore(RecoverableCopy copy) {
+    RecoveredList list = copy.takeList();
+    const std::size_t rows = list.table.rowCount();
+    table_ = std::move(list.table);
+    const RowSpan all{0, rows};
+    history_.record(texts::kRecoveryStepLabel, MarkSnapshot::cleared(all),
+                    MarkSnapshot::take(table_, all));
+    if (recovery_) {
+        for (const recovery::LoadRecord& load : list.loads) {
+            recovery_->rowsAppended(table_, load.firstRow, load.rowCount, load.exportPath);
+        }
+    }
+    const std::string path = list.loads.empty() ? std::string() : list.loads.back().exportPath;
+    state_.chosenPath = path;
+    view_.showPath(path);
+    rowsAppended(0, rows);
+    captionChanged();
+    bindKeys();
+    view_.setColumnWidth(0, layout::kLoadedNumberColumnWidth);
+    marksChangedIn(all);
+    if (recovery_) {
+        recovery_->flush();  // the list's own copy is whole before the old one goes
+    }
+    copy.discard();
+}
 
 double Program::now() const {
     if (clock_.seconds) {
@@ -331,12 +394,15 @@ Program::FileOutcome Program::loadFile(const std::string& path, bool fromDrop) {
     }
     // Whatever was read, the keys are bound and the numbers narrowed, as for any
     // path that exists.
-    finishRowsAdded(first, added);
+    finishRowsAdded(first, added, path);
     return outcome;
 }
 
-void Program::finishRowsAdded(std::size_t first, std::size_t count) {
+void Program::finishRowsAdded(std::size_t first, std::size_t count, const std::string& path) {
     if (count > 0) {
+        if (recovery_) {
+            recovery_->rowsAppended(table_, first, count, path);
+        }
         rowsAppended(first, count);
         captionChanged();
     }
@@ -369,6 +435,9 @@ void Program::runSaveCommand() {
         writing_ = false;
         if (result.ok) {
             savedState_ = history_.state();
+            if (recovery_) {
+                recovery_->markClean();
+            }
             outcome = texts::savedNotice(namesWithLineBreaks(table_));
         } else {
             outcome = texts::saveFailedNotice(*path, result);
@@ -495,6 +564,9 @@ void Program::recordStep(std::string label, MarkSnapshot before, RowSpan rows) {
 
 void Program::marksChangedIn(RowSpan rows) {
     if (rows.first < rows.end) {
+        if (recovery_) {
+            recovery_->marksChanged(table_, rows, hasUnsavedMarks());
+        }
         logEvent("marks " + std::to_string(rows.first) + " " + std::to_string(rows.end - 1));
         view_.marksChanged(rows.first, rows.end - 1);
     }
@@ -630,7 +702,7 @@ Program::FileOutcome Program::importFile(const std::string& path) {
     }
     history_.record(texts::kImportStepLabel, std::move(before), std::move(after));
     if (first == 0) {
-        finishRowsAdded(0, rows.end);
+        finishRowsAdded(0, rows.end, path);
     }
     marksChangedIn(rows);
     captionChanged();

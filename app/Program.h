@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "app/MarkHistory.h"
 #include "app/ProgramState.h"
 #include "app/ProgramWindow.h"
+#include "app/RecoveryCopy.h"
 #include "app/Texts.h"
 #include "formats/LocalDate.h"
 #include "items/ItemTable.h"
@@ -38,7 +40,18 @@ public:
     // The most rows a table may hold: the lists of both front ends count rows in an int.
     static constexpr std::size_t kMaxRows = 0x7FFFFFFF;
 
-    Program(ProgramView& view, ProgramDialogs& dialogs, KeyGrabber& keys, ProgramClock clock = {});
+    // `recoveryFolder`: where the copy of unsaved marks is kept; empty: nowhere.
+    Program(ProgramView& view, ProgramDialogs& dialogs, KeyGrabber& keys, ProgramClock clock = {},
+            std::string recoveryFolder = {});
+    // With unsaved marks, the recovery copy stays for the next start.
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // At start, once the window shows: copies that could not be read are told
+    // of; a copy of unsaved marks left by a program that ended is offered, and
+    // taken into the empty list when the user says 是.
+    void offerRecovery();
 
     // A command from a button or a menu; does nothing while it is not enabled.
     void run(CommandId command);
@@ -102,7 +115,8 @@ private:
 
     FileOutcome loadFile(const std::string& path, bool fromDrop);
     FileOutcome importFile(const std::string& path);
-    void finishRowsAdded(std::size_t first, std::size_t count);
+    void finishRowsAdded(std::size_t first, std::size_t count, const std::string& path);
+    void restore(RecoverableCopy copy);
     // The typed pattern as GBK bytes, its runs of "*" made one; nothing when too long.
     static std::optional<std::string> findPattern(std::string_view typedPattern);
     void runLoadCommand();
@@ -122,6 +136,8 @@ private:
     void showNotice(const texts::Notice& notice);
     double now() const;
 
+    std::unique_ptr<RecoveryWriter> recovery_;
+    std::string recoveryFolder_;
     ProgramView& view_;
     ProgramDialogs& dialogs_;
     KeyGrabber& keys_;

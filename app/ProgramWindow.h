@@ -53,6 +53,8 @@ public:
     virtual std::string chooseOpenPath(const texts::OpenDialogSettings& settings) = 0;
     // A modal message box.
     virtual void showNotice(const texts::Notice& notice) = 0;
+    // A modal question: true for 是.
+    virtual bool ask(const texts::Question& question) = 0;
 };
 
 // The main window as the program sees it.

@@ -10,6 +10,7 @@
 #include <set>
 #include <thread>
 
+#include "app/EventLog.h"
 #include "app/Texts.h"
 #include "formats/FileBytes.h"
 #include "formats/FileWriter.h"
@@ -186,6 +187,9 @@ private:
                 written = process(batch);
             } catch (const std::exception&) {
                 needCopy_ = true;  // the marks kept here may have missed part of the batch
+            }
+            if (written && !batch.empty()) {
+                logEvent("copy written");
             }
             LargeVector<std::uint8_t> spare;
             for (Work& work : batch) {

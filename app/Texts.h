@@ -73,6 +73,12 @@ inline constexpr OpenDialogSettings kImportDialog = {"导入极品文件标记",
 
 enum class NoticeKind { Information, Error };
 
+// A question answered 是 (the default) or 否.
+struct Question {
+    std::string title;
+    std::string text;
+};
+
 // A message box: kind, title and finished text. A notice that lists names has
 // them, decoded and cut to a bounded length, in `details`, and can give the
 // whole list on request (the "复制全部" button).
@@ -177,6 +183,7 @@ std::string matchingProgressText(std::uint64_t done, std::uint64_t total);
 // The recovery copy of unsaved marks: the question at start, and the one line
 // for a copy that could not be read.
 inline constexpr const char* kRecoveryQuestionTitle = "恢复未保存的标记";
+inline constexpr const char* kRecoveryStepLabel = "恢复未保存的标记";
 std::string recoveryQuestion(std::size_t rows, std::size_t markedRows,
                              const LocalDateTime& savedAt);
 inline constexpr const char* kRecoveryNoticeTitle = "恢复副本：";

@@ -19,6 +19,7 @@ public:
             std::fprintf(stderr, "notice: %s\n", notice.text.c_str());
         }
     }
+    bool ask(const texts::Question&) override { return false; }
     void showPath(const std::string&) override {}
     void rowsAppended(std::size_t, std::size_t) override {}
     void marksChanged(std::size_t, std::size_t) override {}

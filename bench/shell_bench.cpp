@@ -37,6 +37,7 @@ public:
     }
     std::string chooseOpenPath(const texts::OpenDialogSettings&) override { return {}; }
     void showNotice(const texts::Notice&) override {}
+    bool ask(const texts::Question&) override { return false; }
 };
 
 // Lets the work a step left behind (delayed layouts, repaints) run, so that it

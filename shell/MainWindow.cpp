@@ -164,13 +164,15 @@ private:
     MainWindow& window_;
 };
 
-MainWindow::MainWindow(ProgramDialogs& dialogs, ProgramClock clock, QWidget* parent)
+MainWindow::MainWindow(ProgramDialogs& dialogs, ProgramClock clock, std::string recoveryFolder,
+                       QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       forwardingKeys_(std::make_unique<ForwardingKeys>(*this)),
       program_(std::make_unique<Program>(static_cast<ProgramView&>(*this), dialogs,
-                                         *forwardingKeys_, std::move(clock))) {
+                                         *forwardingKeys_, std::move(clock),
+                                         std::move(recoveryFolder))) {
     setObjectName(QString::fromUtf8(layout::kWindowName));
     setWindowTitle(uiText(program_->caption()));
     setFixedSize(layout::kClientWidth, layout::kClientHeight);

@@ -38,7 +38,9 @@ signals:
 class MainWindow : public QWidget, private ProgramView {
     Q_OBJECT
 public:
-    MainWindow(ProgramDialogs& dialogs, ProgramClock clock = {}, QWidget* parent = nullptr);
+    // `recoveryFolder`: where unsaved marks are kept between runs; empty: nowhere.
+    MainWindow(ProgramDialogs& dialogs, ProgramClock clock = {}, std::string recoveryFolder = {},
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
     Program& program() { return *program_; }

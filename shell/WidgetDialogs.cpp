@@ -115,6 +115,17 @@ void WidgetDialogs::showNotice(const texts::Notice& notice) {
     box.exec();
 }
 
+bool WidgetDialogs::ask(const texts::Question& question) {
+    const FocusKeeper focus;
+    QMessageBox box(QMessageBox::Question, uiText(question.title), uiText(question.text),
+                    QMessageBox::Yes | QMessageBox::No, owner_.data());
+    box.setObjectName(QStringLiteral("question"));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    box.setWindowModality(Qt::ApplicationModal);
+    return box.exec() == QMessageBox::Yes;
+}
+
 ExportChooser::ExportChooser(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("ExportChooser"));
     setWindowTitle(uiText(texts::kFolderBrowserTitle));

@@ -1,10 +1,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 #include "app/ProgramVersion.h"
 #include "app/StartFolder.h"
 #include "formats/DirectoryEntry.h"
+#include "formats/RecoveryFiles.h"
 #include "shell/MainWindow.h"
 #include "shell/ProgramLook.h"
 #include "shell/WidgetDialogs.h"
@@ -15,19 +17,21 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationVersion(QStringLiteral(BESTITEM_VERSION_TEXT));
     const std::string programFolder =
         QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
-    QDir::setCurrent(QFile::decodeName(QByteArray::fromStdString(bestitem::startFolder(
-        programFolder, bestitem::folderTakesNewFiles(programFolder),
-        QFile::encodeName(QDir::homePath()).toStdString()))));
+    QDir::setCurrent(QFile::decodeName(QByteArray::fromStdString(
+        bestitem::startFolder(programFolder, bestitem::folderTakesNewFiles(programFolder),
+                              QFile::encodeName(QDir::homePath()).toStdString()))));
     bestitem::applyProgramLook(application);
 
     bestitem::WidgetDialogs dialogs;
     int exitCode = 0;
     {
-        bestitem::MainWindow window(dialogs);
+        bestitem::MainWindow window(dialogs, {}, bestitem::defaultRecoveryFolder());
         dialogs.setOwner(&window);
         window.show();
         window.activateWindow();
         window.raise();
+        // Over the window, once it shows.
+        QTimer::singleShot(0, &window, [&window] { window.program().offerRecovery(); });
         exitCode = application.exec();
     }
     return exitCode;

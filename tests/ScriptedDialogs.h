@@ -21,6 +21,8 @@ public:
     std::vector<texts::SaveDialogSettings> saveSettingsSeen;
     std::vector<std::string> openCaptionsSeen;
     std::vector<texts::Notice> notices;
+    std::deque<bool> answers;  // to questions; none left: 否
+    std::vector<texts::Question> questions;
     int exportChoosersShown = 0;
 
     // Run while the save dialog is open and while a notice shows.
@@ -41,6 +43,10 @@ public:
     std::string chooseOpenPath(const texts::OpenDialogSettings& settings) override {
         openCaptionsSeen.push_back(settings.caption);
         return next(openPaths).value_or(std::string());
+    }
+    bool ask(const texts::Question& question) override {
+        questions.push_back(question);
+        return next(answers).value_or(false);
     }
     void showNotice(const texts::Notice& notice) override {
         notices.push_back(notice);

@@ -217,6 +217,12 @@ std::string ShellDialogs::chooseOpenPath(const texts::OpenDialogSettings& settin
         .value_or(std::string());
 }
 
+bool ShellDialogs::ask(const texts::Question& question) {
+    const FocusKeeper focus;
+    return ::MessageBoxW(owner_, widen(question.text).c_str(), widen(question.title).c_str(),
+                         MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1) == IDYES;
+}
+
 void ShellDialogs::showNotice(const texts::Notice& notice) {
     const FocusKeeper focus;
     if (!notice.details.empty()) {

@@ -71,10 +71,11 @@ std::string placeText(const RECT& place) {
 
 }  // namespace
 
-MainWindow::MainWindow(HINSTANCE instance, ProgramDialogs& dialogs, ProgramClock clock)
+MainWindow::MainWindow(HINSTANCE instance, ProgramDialogs& dialogs, ProgramClock clock,
+                       std::string recoveryFolder)
     : instance_(instance),
       program_(static_cast<ProgramView&>(*this), dialogs, static_cast<KeyGrabber&>(*this),
-               std::move(clock)) {
+               std::move(clock), std::move(recoveryFolder)) {
     registerClasses(instance, &MainWindow::windowProcedure);
     font_ = createInterfaceFont();
     white_ = ::CreateSolidBrush(RGB(255, 255, 255));

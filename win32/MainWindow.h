@@ -21,7 +21,9 @@ namespace bestitem::win32 {
 // them).
 class MainWindow : private ProgramView, private KeyGrabber {
 public:
-    MainWindow(HINSTANCE instance, ProgramDialogs& dialogs, ProgramClock clock = {});
+    // `recoveryFolder`: where unsaved marks are kept between runs; empty: nowhere.
+    MainWindow(HINSTANCE instance, ProgramDialogs& dialogs, ProgramClock clock = {},
+               std::string recoveryFolder = {});
     ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;

@@ -8,6 +8,7 @@
 #include "app/StartFolder.h"
 #include "formats/DirectoryEntry.h"
 #include "formats/Environment.h"
+#include "formats/RecoveryFiles.h"
 #include "formats/win32/WideText.h"
 #include "win32/Dialogs.h"
 #include "win32/MainWindow.h"
@@ -44,9 +45,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     int exitCode = 0;
     {
         bestitem::win32::ShellDialogs dialogs;
-        bestitem::win32::MainWindow window(instance, dialogs);
+        bestitem::win32::MainWindow window(instance, dialogs, {},
+                                           bestitem::defaultRecoveryFolder());
         dialogs.setOwner(window.handle(), window.font());
         window.show(show);
+        window.program().offerRecovery();  // over the window, which shows now
         MSG message;
         while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
             if (window.takeKey(message) || window.takeFindWindowMessage(message) ||

@@ -30,12 +30,13 @@
 #include <thread>
 #include <vector>
 
-#include "app/Texts.h"
 #include "app/RecoveryCopy.h"
+#include "app/Texts.h"
 #include "formats/LocalDate.h"
 #include "formats/RecoveryFiles.h"
 #include "formats/RecoveryFormat.h"
 #include "tests/TempDir.h"
+#include "tests/app/ProgramFixture.h"
 
 namespace bestitem {
 namespace {
@@ -702,3 +703,128 @@ TEST(RecoveryTexts, TheQuestionNamesTheCountsAndTheLocalTime) {
 
 }  // namespace
 }  // namespace bestitem
+
+namespace bestitem::testing {
+namespace {
+
+// The program keeps the copy as the user works, and offers it at the next start.
+class ProgramRecoveryTest : public ::testing::Test {
+protected:
+    std::unique_ptr<Program> start(FakeWindow& window, FakeKeys& keys) {
+        return std::make_unique<Program>(window, window, keys,
+                                         ProgramClock{[] {
+                                                          return LocalDate{2019, 11, 22};
+                                                      },
+                                                      {}},
+                                         state.folder());
+    }
+    std::string exportFile(const std::string& bytes) {
+        const std::string path = files.file("export" + std::to_string(++exports) + ".txt");
+        writeBytes(path, bytes);
+        return path;
+    }
+    static std::string marksOf(const ItemTable& table) {
+        std::string flags;
+        for (std::size_t row = 0; row < table.rowCount(); ++row) {
+            flags += row > 0 ? " " : "";
+            for (int k = 0; k < 4; ++k) {
+                flags += (table.markBits(row) >> k) & 1 ? '1' : '0';
+            }
+        }
+        return flags;
+    }
+
+    TempDir state;
+    TempDir files;
+    int exports = 0;
+};
+
+TEST_F(ProgramRecoveryTest, UnsavedMarksComeBackAfterAnExitAndASaveMakesTheCopyClean) {
+    const std::string first = exportFile("1;\xB3\xA4\xBD\xA3;x\r\n2;Sword;y");
+    const std::string second = exportFile("1;a\nb;z");
+    {
+        FakeWindow window;
+        FakeKeys keys;
+        auto program = start(window, keys);
+        program->offerRecovery();  // nothing yet
+        EXPECT_TRUE(window.questions.empty());
+        program->loadPath(first);
+        program->loadPath(second);
+        window.selection = {1, 2};
+        program->notifyKey(program->state().keys.ids[1]);  // F2
+    }                                                      // Esc: the program ends, its copy stays
+
+    FakeWindow window;
+    FakeKeys keys;
+    window.answers = {true};
+    auto program = start(window, keys);
+    program->offerRecovery();
+    ASSERT_EQ(window.questions.size(), 1u);
+    EXPECT_EQ(window.questions[0].title, "恢复未保存的标记");
+    EXPECT_TRUE(window.questions[0].text.starts_with(
+        "上次关闭时有未保存的标记（共 3 个物品，2 个有标记，保存于 "))
+        << window.questions[0].text;
+    ASSERT_EQ(program->table().rowCount(), 3u);
+    EXPECT_EQ(program->table().name(0), "\xB3\xA4\xBD\xA3");
+    EXPECT_EQ(program->table().cell(2, 0), "1");  // numbered within its load
+    EXPECT_EQ(program->table().name(2), "a\nb");
+    EXPECT_EQ(marksOf(program->table()), "0000 0111 0111");
+    EXPECT_EQ(window.shownPath, second);
+    EXPECT_EQ(window.appended, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 3}}));
+    EXPECT_EQ(keys.grabs.size(), 9u);  // bound as a load binds them
+    EXPECT_EQ(window.columnWidths[0], 50);
+    EXPECT_TRUE(program->hasUnsavedMarks());
+
+    program->run(CommandId::Undo);  // one step
+    EXPECT_EQ(marksOf(program->table()), "0000 0000 0000");
+    program->run(CommandId::Redo);
+    window.savePaths.push_back(files.file("bestitem.ini"));
+    program->run(CommandId::Save);
+    EXPECT_EQ(readBytes(files.file("bestitem.ini")),
+              "Version=20191122\r\n\xB3\xA4\xBD\xA3=0,0,0,0\r\nSword=0,1,1,1\r\na\nb=0,1,1,1");
+    program.reset();  // saved: nothing to offer
+
+    FakeWindow later;
+    FakeKeys laterKeys;
+    auto next = start(later, laterKeys);
+    next->offerRecovery();
+    EXPECT_TRUE(later.questions.empty());
+    EXPECT_EQ(entriesIn(state.path()), 0u);
+}
+
+TEST_F(ProgramRecoveryTest, NoDiscardsTheCopy) {
+    const std::string path = exportFile("1;A;x");
+    {
+        FakeWindow window;
+        FakeKeys keys;
+        auto program = start(window, keys);
+        program->loadPath(path);
+        program->notifyKey(program->state().keys.ids[4]);  // F5
+    }
+    for (bool offered : {true, false}) {
+        FakeWindow window;
+        FakeKeys keys;
+        window.answers = {false};
+        auto program = start(window, keys);
+        program->offerRecovery();
+        EXPECT_EQ(window.questions.size(), offered ? 1u : 0u);
+        EXPECT_EQ(program->table().rowCount(), 0u);
+    }
+}
+
+TEST_F(ProgramRecoveryTest, ACopyThatCannotBeReadIsToldInOneLineAndSetAside) {
+    writeBytes(state.file("recovery-999999-0123456789abcdef.copy"), "not a copy at all");
+    FakeWindow window;
+    FakeKeys keys;
+    auto program = start(window, keys);
+    program->offerRecovery();
+    EXPECT_TRUE(window.questions.empty());
+    ASSERT_EQ(window.notices.size(), 1u);
+    EXPECT_EQ(window.notices[0].title, "恢复副本：");
+    EXPECT_EQ(window.notices[0].text.find("\r\n"), std::string::npos);
+    EXPECT_TRUE(window.notices[0].text.starts_with("恢复副本无法读取")) << window.notices[0].text;
+    EXPECT_TRUE(std::filesystem::exists(state.file("recovery-999999-0123456789abcdef.copy.bad")));
+}
+
+}  // namespace
+}  // namespace bestitem::testing

@@ -17,7 +17,7 @@ unset QT_QPA_PLATFORM
 export_file="$work/export.txt"
 
 fe_start() {
-    BESTITEM_TEST_LOG="$log" "$program" >"$work/program.log" 2>&1 &
+    BESTITEM_TEST_LOG="$log" XDG_STATE_HOME="$work/state" "$program" >"$work/program.log" 2>&1 &
     program_pid=$!
     pids+=($program_pid)
 }
@@ -29,6 +29,11 @@ fe_check_frame() {
 }
 fe_choose_export() { answer_dialog "浏览文件夹" "$1"; }
 fe_path() { echo "$1"; }
+fe_key_for_no() { xdotool key Escape; }
+fe_kill() {
+    kill -KILL "$program_pid"
+    wait "$program_pid" 2>/dev/null || true
+}
 fe_confirm_replace() {
     window_named "bestitem.ini" >/dev/null || true
     settle 1

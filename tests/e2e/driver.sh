@@ -35,6 +35,7 @@ last_event() { cut -d' ' -f2- "$log" | grep -E "$1" | tail -n 1; }
 
 # Starts the program and reads where its window and controls are.
 start_program() {
+    started_at=$seen
     fe_start
     wait_for_event '^control 按钮2 ' 300
     read -r _ frame_x frame_y frame_width frame_height _ origin_x origin_y < <(last_event '^window ')
@@ -129,6 +130,17 @@ run_menu_entry() {
 }
 
 caption_has() { last_event '^caption ' | grep -q -- "$1"; }
+
+# Answers the question the program asks at start about a recovery copy.
+answer_recovery() {  # yes|no
+    seen=$started_at  # it may come before the window tells where its controls are
+    wait_for_event '^question 恢复未保存的标记$'
+    local box
+    box=$(window_named "恢复未保存的标记") || fail "no recovery question"
+    focus_window "$box"
+    if [[ $1 == yes ]]; then xdotool key Return; else fe_key_for_no; fi
+    wait_for_gone "恢复未保存的标记"
+}
 
 # Waits until a region's words are drawn greyed or coloured (see words_are).
 words_become() {

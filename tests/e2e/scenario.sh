@@ -135,7 +135,7 @@ fi
 step "Esc closes the program with exit code 0"
 close_with_esc
 
-step "after a restart: load, import the marks of the first save, save the same bytes"
+step "after a restart (nothing unsaved, nothing offered): load, import the marks of the first save, save the same bytes"
 start_program
 load_export "$export_file"
 import_file "$work/first.ini"
@@ -174,4 +174,32 @@ press_key F5
 import_file "$work/lf.ini"
 save_to "$work/lf-again.ini"
 expect_bytes "$work/lf-again.ini" "$work/lf.expected"
+close_with_esc
+
+# Marks of the three rows after each step of a marking session: F2 on the
+# second row, F8 on all, F1 on the third, F9 on the second.
+session_marks=("0,0,0,0 0,1,1,1 0,0,0,0" "0,0,0,1 0,0,0,1 0,0,0,1" "0,0,0,1 0,0,0,1 1,1,1,1"
+               "0,0,0,1 0,0,0,0 1,1,1,1")
+steps=$((RANDOM % 4 + 1))
+step "killed after $steps steps of marking; after a restart the marks come back (是) and save"
+start_program
+load_export "$export_file"
+marking_step() {
+    case $1 in
+        1) click_row 1; press_key F2 ;;
+        2) focus_main; press_key F8 ;;
+        3) click_row 2; press_key F1 ;;
+        4) click_row 1; press_key F9 ;;
+    esac
+    wait_for_event '^copy written$'
+}
+for n in $(seq "$steps"); do marking_step "$n"; done
+fe_kill
+start_program
+answer_recovery yes
+wait_for_event '^rows 0 3$'
+caption_has "未保存" || fail "the restored marks are not shown as unsaved"
+save_to "$work/recovered.ini"
+expected_marks ${session_marks[steps - 1]} >"$work/recovered.expected"
+expect_bytes "$work/recovered.ini" "$work/recovered.expected"
 close_with_esc

@@ -55,6 +55,12 @@ fe_choose_export() {
     wait_for_event '^load C:\\users\\'
 }
 fe_path() { echo "Z:${1//\//\\}"; }
+fe_key_for_no() { xdotool key n; }
+fe_kill() {  # as TerminateProcess ends it
+    # The Windows process runs under the exe's own path; this script names it too.
+    pkill -KILL -f "^$work/bestitem-tool\\.exe" || fail "no program to kill"
+    wait "$program_pid" 2>/dev/null || true
+}
 fe_confirm_replace() {
     settle 1
     xdotool key Return  # "是": replace the existing file
