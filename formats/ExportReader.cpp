@@ -68,7 +68,7 @@ std::size_t appendExportRows(ItemTable& table, TextView text, std::size_t rowLim
             throw std::length_error("more records than the table may hold");
         }
         ++count;
-        batch.append(static_cast<std::uint32_t>(count), nameOfRecord(record));
+        batch.append(static_cast<std::uint32_t>(count), nameOfRecord(record), record);
     }
     batch.finish();
     return count;

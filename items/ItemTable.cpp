@@ -44,7 +44,15 @@ std::uint8_t markPattern(MarkLevel level) {
 void ItemTable::reserve(std::size_t rows, std::size_t nameBytes) {
     rows_.reserve(rows);
     marks_.reserve(rows);
+    recordStarts_.reserve(rows);
     names_.reserve(nameBytes);
+}
+
+void ItemTable::pushRow(const Row& row) {
+    rows_.push_back(row);
+    marks_.push_back(0);
+    recordStarts_.emplace_back();
+    setRecordStart(rows_.size() - 1, recordsEnd_);
 }
 
 void ItemTable::storeName(Row& row, std::string_view name) {
@@ -55,8 +63,7 @@ void ItemTable::storeName(Row& row, std::string_view name) {
 
 std::size_t ItemTable::appendRow(std::string_view number, std::string_view name) {
     const std::size_t index = rows_.size();
-    rows_.push_back(Row{0, 0, kNoNumber});
-    marks_.push_back(0);
+    pushRow(Row{0, 0, kNoNumber});
     setCell(index, NumberColumn, number);
     setCell(index, NameColumn, name);
     return index;
@@ -69,8 +76,7 @@ void ItemTable::appendNumbered(std::uint32_t number, std::string_view name) {
     }
     Row row{0, 0, number};
     storeName(row, name);
-    rows_.push_back(row);
-    marks_.push_back(0);
+    pushRow(row);
 }
 
 void ItemTable::appendRows(std::span<const std::string_view> names, std::uint32_t firstNumber) {
@@ -92,6 +98,7 @@ ItemTable::SliceBatch::~SliceBatch() {
     if (!finished_) {
         table_.rows_.resize(firstRow_);
         table_.marks_.resize(firstRow_);
+        table_.recordStarts_.resize(firstRow_);
     }
 }
 
@@ -99,15 +106,78 @@ void ItemTable::SliceBatch::append(std::uint32_t number, std::string_view name) 
     if (number == kNoNumber || name.size() > std::numeric_limits<std::uint32_t>::max()) {
         throw std::length_error("row number or name length out of range");
     }
-    // Until finish() the name's place is its offset into the source text.
+    // Until finish() the name's place is its offset into the source text, and
+    // so is the record's.
     const auto offset = name.empty() ? 0 : static_cast<std::uint64_t>(name.data() - source_.data());
     table_.rows_.push_back(Row{offset, static_cast<std::uint32_t>(name.size()), number});
     table_.marks_.push_back(0);
+    table_.recordStarts_.emplace_back();
+    table_.setRecordStart(table_.rows_.size() - 1, kNoRecord);
     nameBytes_ += name.size();
 }
 
+void ItemTable::SliceBatch::append(std::uint32_t number, std::string_view name,
+                                   std::string_view record) {
+    const char* const sourceEnd = source_.data() + source_.size();
+    if (record.data() < source_.data() || record.data() > sourceEnd ||
+        record.size() > static_cast<std::size_t>(sourceEnd - record.data())) {
+        throw std::invalid_argument("a record outside the batch's text");
+    }
+    const auto offset = static_cast<std::uint64_t>(record.data() - source_.data());
+    if (firstRecord_ != kNoRecord && offset != recordsEnd_ + 2) {
+        throw std::invalid_argument("records not in order, or not split at CR LF");
+    }
+    if (offset + record.size() >= kNoRecord) {
+        throw std::length_error("records too long");
+    }
+    append(number, name);
+    table_.setRecordStart(table_.rows_.size() - 1, offset);
+    firstRecord_ = firstRecord_ == kNoRecord ? offset : firstRecord_;
+    recordsEnd_ = offset + record.size();
+    recordBytes_ = recordBytes_ || !record.empty();
+}
+
 void ItemTable::SliceBatch::finish() {
+    const bool withRecords = firstRecord_ != kNoRecord;
+    const std::uint64_t places = withRecords ? recordsEnd_ - firstRecord_ : 0;
+    const std::uint64_t base = table_.recordsEnd_;
+    const std::uint64_t end = withRecords ? base + places + 2 : base;
+    // Records that are all empty need their places, not their bytes (CR LF only).
+    const std::uint64_t span = recordBytes_ ? places : 0;
+    if (end >= kNoRecord) {
+        throw std::length_error("records too long");
+    }
+    const char* const firstRecordBytes = source_.data() + (withRecords ? firstRecord_ : 0);
+    LargeBlock* offered = table_.offeredText_;
+    const bool keepsOffered = span > 0 && offered != nullptr &&
+                              firstRecordBytes >= offered->data() &&
+                              firstRecordBytes + span <= offered->data() + offered->size();
+    // Everything that may throw comes first, so a failure leaves the table as it was.
+    LargeBlock copy = span > 0 && !keepsOffered ? LargeBlock(span) : LargeBlock();
+    table_.recordTexts_.reserve(table_.recordTexts_.size() + 1);
     table_.names_.reserve(table_.names_.size() + nameBytes_);
+
+    if (span > 0) {
+        if (keepsOffered) {
+            table_.recordTexts_.push_back({std::move(*offered), firstRecordBytes, base});
+            table_.offeredText_ = nullptr;
+        } else {
+            std::memcpy(copy.data(), firstRecordBytes, span);
+            const char* bytes = copy.data();
+            table_.recordTexts_.push_back({std::move(copy), bytes, base});
+        }
+    }
+    // Backwards: a row without a record takes the place of the next one, so the
+    // row before it still ends where it should.
+    std::uint64_t next = end;
+    for (std::size_t row = table_.rows_.size(); row-- > firstRow_;) {
+        const std::uint64_t offset = table_.recordStart(row);
+        if (offset != kNoRecord) {
+            next = base + (offset - firstRecord_);
+        }
+        table_.setRecordStart(row, next);
+    }
+    table_.recordsEnd_ = end;
     for (std::size_t row = firstRow_; row < table_.rows_.size(); ++row) {
         Row& target = table_.rows_[row];
         table_.storeName(target, source_.substr(target.nameStart, target.nameLength));
@@ -191,6 +261,22 @@ std::string_view ItemTable::name(std::size_t row) const {
     return std::string_view(names_).substr(rows_[row].nameStart, rows_[row].nameLength);
 }
 
+std::string_view ItemTable::record(std::size_t row) const {
+    if (row >= rows_.size()) {
+        return {};
+    }
+    const std::uint64_t start = recordStart(row);
+    const std::uint64_t next = row + 1 < rows_.size() ? recordStart(row + 1) : recordsEnd_;
+    if (next <= start + 2) {
+        return {};
+    }
+    const auto text = std::upper_bound(
+        recordTexts_.begin(), recordTexts_.end(), start,
+        [](std::uint64_t offset, const RecordText& candidate) { return offset < candidate.base; });
+    const RecordText& holder = *(text - 1);
+    return {holder.bytes + (start - holder.base), static_cast<std::size_t>(next - 2 - start)};
+}
+
 void ItemTable::writePattern(std::size_t row, std::uint8_t pattern) {
     if ((marks_[row] & kHasCustomCell) != 0) {
         for (int column = kFirstMarkColumn; column < kItemColumnCount; ++column) {
@@ -228,9 +314,18 @@ void ItemTable::applyLevel(MarkLevel level, MarkScope scope,
     }
 }
 
+std::size_t ItemTable::recordMemoryBytes() const {
+    std::size_t bytes = recordStarts_.capacity() * sizeof(RecordStart) +
+                        recordTexts_.capacity() * sizeof(RecordText);
+    for (const RecordText& text : recordTexts_) {
+        bytes += text.owner.size();
+    }
+    return bytes;
+}
+
 std::size_t ItemTable::memoryBytes() const {
-    return names_.capacity() + rows_.capacity() * sizeof(Row) + marks_.capacity() +
-           customCells_.size() * (sizeof(std::string) + 3 * sizeof(void*)) +
+    return recordMemoryBytes() + names_.capacity() + rows_.capacity() * sizeof(Row) +
+           marks_.capacity() + customCells_.size() * (sizeof(std::string) + 3 * sizeof(void*)) +
            customCells_.bucket_count() * sizeof(void*);
 }
 
