@@ -1,6 +1,7 @@
 #include "app/NameMatcher.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace bestitem {
 namespace {
@@ -21,7 +22,8 @@ std::size_t characterLength(std::string_view text, std::size_t at) {
 
 }  // namespace
 
-NameMatcher::NameMatcher(std::string_view gbkPattern) {
+NameMatcher::NameMatcher(std::string_view gbkPattern, Extent extent)
+    : whole_(extent == Extent::WholeText) {
     Segment segment;
     for (std::size_t at = 0; at < gbkPattern.size();) {
         const std::size_t length = characterLength(gbkPattern, at);
@@ -51,19 +53,42 @@ NameMatcher::NameMatcher(std::string_view gbkPattern) {
     // pattern is whole: not when it ends in a high byte without its partner.
     const bool wholeCharacters = characters_.empty() || characters_.back().length != 1 ||
                                  !isHigh(characters_.back().bytes[0]);
-    if (!wildcards_ && !letters && wholeCharacters) {
+    if (!wildcards_ && !letters && wholeCharacters && !whole_) {
         literal_ = gbkPattern;
+    }
+    const Segment* shapeText = nullptr;
+    if (whole_ && segments_.size() == 1) {
+        shape_ = Shape::Whole;
+        shapeText = &segments_[0];
+    } else if (segments_.size() == 2 && !leadingStar_ && trailingStar_ && segments_[1].empty()) {
+        shape_ = Shape::Prefix;
+        shapeText = &segments_[0];
+    } else if (segments_.size() == 3 && leadingStar_ && trailingStar_ && segments_[0].empty() &&
+               segments_[2].empty()) {
+        shape_ = Shape::Infix;
+        shapeText = &segments_[1];
+    } else if (segments_.size() == 2 && leadingStar_ && !trailingStar_ && segments_[0].empty() &&
+               std::none_of(segments_[1].begin(), segments_[1].end(),
+                            [](const Character& character) { return character.length == 0; })) {
+        shape_ = Shape::Suffix;
+        shapeText = &segments_[1];
+        for (const Character& character : segments_[1]) {
+            suffixBytes_ += character.length;
+        }
+    }
+    if (shapeText != nullptr) {
+        shapeBytesExact_ = true;
+        for (const Character& character : *shapeText) {
+            const char first = character.bytes[0];
+            shapeBytesExact_ = shapeBytesExact_ && character.length != 0 &&
+                               !(first >= 'a' && first <= 'z') &&
+                               !(character.length == 1 && isHigh(first));
+            shapeBytes_.append(character.bytes, character.length);
+        }
     }
     if (wildcards_) {
         characters_.push_back(Character{{'*', 0}, 1});  // a pattern of stars is not empty
     }
-}
-
-bool NameMatcher::matches(std::string_view gbkName) const {
-    if (characters_.empty()) {
-        return false;
-    }
-    return wildcards_ ? matchesWildcards(gbkName) : containsAnywhere(gbkName);
 }
 
 namespace {
@@ -95,6 +120,40 @@ bool matchesAt(const Segment& segment, std::string_view name, std::size_t at, st
 
 }  // namespace
 
+bool NameMatcher::matches(std::string_view gbkName) const {
+    if (shapeBytesExact_) {
+        return matchesShapeBytes(gbkName);
+    }
+    std::size_t end = 0;
+    switch (shape_) {
+        case Shape::Whole:
+            return matchesAt(segments_[0], gbkName, 0, end) && end == gbkName.size();
+        case Shape::Prefix:
+            return matchesAt(segments_[0], gbkName, 0, end);
+        case Shape::Infix:
+            if (segments_[1].empty()) {
+                return true;
+            }
+            for (std::size_t at = 0; at < gbkName.size(); at += characterLength(gbkName, at)) {
+                if (matchesAt(segments_[1], gbkName, at, end)) {
+                    return true;
+                }
+            }
+            return false;
+        case Shape::Suffix:
+            return endsWith(gbkName, segments_[1]);
+        case Shape::General:
+            break;
+    }
+    if (whole_) {
+        return matchesWildcards(gbkName);
+    }
+    if (characters_.empty()) {
+        return false;
+    }
+    return wildcards_ ? matchesWildcards(gbkName) : containsAnywhere(gbkName);
+}
+
 bool NameMatcher::containsAnywhere(std::string_view name) const {
     std::size_t end = 0;
     for (std::size_t at = 0; at < name.size(); at += characterLength(name, at)) {
@@ -103,6 +162,56 @@ bool NameMatcher::containsAnywhere(std::string_view name) const {
         }
     }
     return false;
+}
+
+bool NameMatcher::matchesShapeBytes(std::string_view name) const {
+    const std::size_t length = shapeBytes_.size();
+    if (length > name.size()) {
+        return false;
+    }
+    const auto equalAt = [&](std::size_t at) {
+        return std::memcmp(name.data() + at, shapeBytes_.data(), length) == 0;
+    };
+    switch (shape_) {
+        case Shape::Whole:
+            return length == name.size() && equalAt(0);
+        case Shape::Prefix:
+            return equalAt(0);
+        case Shape::Infix:
+            if (length == 0) {
+                return true;
+            }
+            for (std::size_t at = 0; at + length <= name.size(); at += characterLength(name, at)) {
+                if (name[at] == shapeBytes_[0] && equalAt(at)) {
+                    return true;
+                }
+            }
+            return false;
+        case Shape::Suffix: {
+            const std::size_t start = name.size() - length;
+            std::size_t at = 0;
+            while (at < start) {
+                at += characterLength(name, at);
+            }
+            return at == start && equalAt(start);
+        }
+        case Shape::General:
+            break;
+    }
+    return false;
+}
+
+bool NameMatcher::endsWith(std::string_view name, const Segment& segment) const {
+    if (suffixBytes_ > name.size()) {
+        return false;
+    }
+    const std::size_t start = name.size() - suffixBytes_;
+    std::size_t at = 0;
+    while (at < start) {
+        at += characterLength(name, at);
+    }
+    std::size_t end = 0;
+    return at == start && matchesAt(segment, name, start, end) && end == name.size();
 }
 
 // The segments between the stars, each at its leftmost place after the one

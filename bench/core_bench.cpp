@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "app/FieldSearch.h"
+#include "app/MarkRules.h"
 #include "app/Program.h"
 #include "bench/ExportGenerator.h"
 #include "bench/Figures.h"
@@ -91,6 +93,47 @@ void buildText(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * outputBytes));
+}
+
+// Ten rules over the generated fields: $3, $6, ... hold 0 to 9999, the other
+// numeric fields 0 to 99; every hundredth name holds kFragment (龙剑).
+constexpr const char* kTenRules =
+    "# ten rules, numbers and wildcards\n"
+    "显示\n"
+    "拾取 $3>=5000\n"
+    "贵重 $6>=9000 $4<50\n"
+    "极品 $2~*龙剑*\n"
+    "隐藏 $9=0\n"
+    "拾取 $12>9990\n"
+    "显示 $1~*00\n"
+    "贵重 $2~龙*\n"
+    "极品 $24>=9990 $14<=10\n"
+    "隐藏 $5!=50 $7=7\n";
+
+void rulesApply(benchmark::State& state) {
+    ItemTable table = filledTable(workload.text);
+    const RuleFile rules = parseMarkRules(kTenRules);
+    if (rules.error || rules.rules.size() != 10) {
+        state.SkipWithError("the rule file does not parse");
+        return;
+    }
+    std::size_t met = 0;
+    for (auto _ : state) {
+        const RulesPlan plan = RulesPlan::compute(table, rules.rules);
+        plan.apply(table);
+        met = plan.result().rowsMet;
+    }
+    state.counters["rows_met"] = static_cast<double>(met);
+}
+
+void fieldFind(benchmark::State& state) {
+    ItemTable table = filledTable(workload.text);
+    const FieldQuery query{6, FieldTest(FieldOperator::GreaterOrEqual, "9000")};
+    std::size_t found = 0;
+    for (auto _ : state) {
+        found = rowsMeeting(table, query).size();
+    }
+    state.counters["found"] = static_cast<double>(found);
 }
 
 // Best wall time of a few runs of a command, its output thrown away.
@@ -170,6 +213,12 @@ int main(int argc, char** argv) {
         ->Arg(100'000)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("build_text", buildText)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("rules_apply", rulesApply)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(3);
+    benchmark::RegisterBenchmark("field_find", fieldFind)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(3);
 
     // The import and find workloads: the table of the export in a program.
     importWorkload.program = std::make_unique<Program>(importWorkload.window, importWorkload.keys);
@@ -219,6 +268,9 @@ int main(int argc, char** argv) {
         "<=", 12, "x");
     printFigure("build_text_1m", results.bytesPerSecond("build_text") / 1e9, "GB/s", ">=", 1,
                 "GB/s");
+
+    printFigure("rules_apply_10_1m", results.seconds("rules_apply") * 1e3, "ms", "<=", 150, "ms");
+    printFigure("field_find_1m", results.seconds("field_find") * 1e3, "ms", "<=", 25, "ms");
 
     std::cout << "# import of a 1,000,000-line best-item file into 1,000,000 rows: "
               << results.seconds("import_marks") * 1e3
