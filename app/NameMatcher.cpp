@@ -166,6 +166,9 @@ bool NameMatcher::containsAnywhere(std::string_view name) const {
 
 bool NameMatcher::matchesShapeBytes(std::string_view name) const {
     const std::size_t length = shapeBytes_.size();
+    if (length == 0) {
+        return shape_ != Shape::Whole || name.empty();
+    }
     if (length > name.size()) {
         return false;
     }
@@ -178,9 +181,6 @@ bool NameMatcher::matchesShapeBytes(std::string_view name) const {
         case Shape::Prefix:
             return equalAt(0);
         case Shape::Infix:
-            if (length == 0) {
-                return true;
-            }
             for (std::size_t at = 0; at + length <= name.size(); at += characterLength(name, at)) {
                 if (name[at] == shapeBytes_[0] && equalAt(at)) {
                     return true;

@@ -1,6 +1,7 @@
-// The name matcher against a slow reference: characters as the code page has
-// them, a table of every prefix of the pattern against every prefix of the name;
-// and the search of all names at once against the names one by one.
+// The name matcher, anywhere and whole-text, against a slow reference:
+// characters as the code page has them, a table of every prefix of the pattern
+// against every prefix of the name; and the search of all names at once
+// against the names one by one.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdlib>
@@ -74,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider input(data, size);
     const std::string pattern = input.ConsumeRandomLengthString(12);
     const NameMatcher matcher(pattern);
+    const NameMatcher whole(pattern, NameMatcher::Extent::WholeText);
     // A few names: each one against the reference, and all at once against
     // each one alone.
     ItemTable table;
@@ -81,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t row = 0; input.remaining_bytes() > 0 && row < 16; ++row) {
         const std::string name = input.ConsumeRandomLengthString(24);
         const bool matches = matcher.matches(name);
-        if (matches != reference(pattern, name)) {
+        if (matches != reference(pattern, name) ||
+            whole.matches(name) != wholeMatch(characters(pattern), characters(name))) {
             std::abort();
         }
         table.appendRow(std::to_string(row + 1), name);
