@@ -366,7 +366,8 @@ RulesPlan RulesPlan::compute(const ItemTable& table, const std::vector<MarkRule>
                              return left.field < right.field;
                          });
     }
-    struct Part {
+    // A cache line each: the parts run at once.
+    struct alignas(64) Part {
         std::vector<std::size_t> counts;
         std::size_t rowsMet = 0;
         std::size_t rowsChanged = 0;
@@ -374,7 +375,7 @@ RulesPlan RulesPlan::compute(const ItemTable& table, const std::vector<MarkRule>
     };
     std::vector<Part> parts(rowPartCount(rows));
     forRowParts(rows, [&](std::size_t partIndex, std::size_t first, std::size_t end) {
-        Part& part = parts[partIndex];
+        Part part;
         part.counts.assign(compiled.size(), 0);
         part.touched = {end, first};
         RowFieldCursor fields(table, highestField);
@@ -408,6 +409,7 @@ RulesPlan RulesPlan::compute(const ItemTable& table, const std::vector<MarkRule>
                 part.touched.end = row + 1;
             }
         }
+        parts[partIndex] = std::move(part);
     });
     for (const Part& part : parts) {
         for (std::size_t index = 0; index < compiled.size(); ++index) {

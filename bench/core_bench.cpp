@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -26,6 +27,7 @@
 #include "bench/Figures.h"
 #include "bench/SilentWindow.h"
 #include "formats/BestItemWriter.h"
+#include "formats/ExportFile.h"
 #include "formats/ExportReader.h"
 #include "formats/FileBytes.h"
 #include "items/ItemTable.h"
@@ -41,16 +43,33 @@ struct Workload {
 };
 Workload workload;
 
-ItemTable filledTable(TextView text) {
+// The text in memory of its own, as a load reads it.
+LargeBlock fileMemory(TextView text) {
+    LargeBlock block(text.size());
+    std::memcpy(block.data(), text.data(), text.size());
+    return block;
+}
+
+// The rows of a text in memory of its own, which the table keeps as the
+// records, as a load does after reading.
+ItemTable filledTable(LargeBlock text, std::size_t size) {
     ItemTable table;
-    appendExportRows(table, text);
+    table.appendKeepingText(std::move(text), size,
+                            [&](TextView kept) { return appendExportRows(table, kept); });
     return table;
+}
+
+ItemTable filledTable(TextView text) {
+    return filledTable(fileMemory(text), text.size());
 }
 
 // Text in memory to the rows of a table: what a load does after reading.
 void readerInMemory(benchmark::State& state) {
     for (auto _ : state) {
-        ItemTable table = filledTable(workload.text);
+        state.PauseTiming();
+        LargeBlock text = fileMemory(workload.text);
+        state.ResumeTiming();
+        ItemTable table = filledTable(std::move(text), workload.text.size());
         benchmark::DoNotOptimize(table.rowCount());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * workload.text.size()));
@@ -58,8 +77,8 @@ void readerInMemory(benchmark::State& state) {
 
 void readerFromDisk(benchmark::State& state) {
     for (auto _ : state) {
-        const FileBytes file = FileBytes::readWhole(workload.path);
-        ItemTable table = filledTable(TextView(file.bytes().data(), file.size()));
+        ItemTable table;
+        appendExportFile(table, FileBytes::readWhole(workload.path));
         benchmark::DoNotOptimize(table.rowCount());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * workload.text.size()));
@@ -76,7 +95,10 @@ void applyPremiumAll(benchmark::State& state) {
 void loadMarkBuild(benchmark::State& state) {
     const std::string text = generateExport(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        ItemTable table = filledTable(text);
+        state.PauseTiming();
+        LargeBlock file = fileMemory(text);
+        state.ResumeTiming();
+        ItemTable table = filledTable(std::move(file), text.size());
         table.applyLevel(MarkLevel::Valuable, MarkScope::All, {});
         TextBytes out = buildBestItemText(table, {2019, 11, 22});
         benchmark::DoNotOptimize(out.data());
