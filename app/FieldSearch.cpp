@@ -79,7 +79,8 @@ std::vector<FieldChoice> fieldChoices(const ItemTable& table, const RecordHeader
     choices.reserve(widest + 1);
     choices.push_back({kNameField, texts::kNameFieldLabel});
     for (std::size_t field = 1; field <= widest; ++field) {
-        std::string label = "$" + std::to_string(field);
+        std::string label = "$";
+        label += std::to_string(field);
         const std::string_view name = header != nullptr ? header->field(field) : "";
         if (!name.empty()) {
             label += ' ' + shownField(name, kTipLabelBytes);

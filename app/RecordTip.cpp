@@ -90,7 +90,8 @@ std::string recordTip(const ItemTable& table, std::size_t row, const RecordHeade
     std::string tip;
     bool cut = count > kTipFields;
     for (std::size_t index = 0; index < std::min(count, kTipFields); ++index) {
-        std::string piece = "$" + std::to_string(index + 1);
+        std::string piece = "$";
+        piece += std::to_string(index + 1);
         const std::string_view label = header != nullptr ? header->field(index + 1) : "";
         if (!label.empty()) {
             piece += ' ' + shownField(label, kTipLabelBytes);
