@@ -15,6 +15,7 @@
 // A decimal integer is an optional "-" and then one digit or more, of any
 // length: numbers are compared by their digits, nothing overflows.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -68,6 +69,32 @@ inline std::optional<DecimalInteger> decimalInteger(std::string_view text) {
     return DecimalInteger{negative && !digits.empty(), digits, negative ? -magnitude : magnitude};
 }
 
+// What rules take apart of a field, in one pass: whether it is a decimal
+// integer, and its value when it has at most kSmallDigits digits.
+enum class NumberKind : std::uint8_t { None, Small, Large };
+inline NumberKind smallDecimal(std::string_view text, std::int64_t& value) {
+    const bool negative = !text.empty() && text.front() == '-';
+    const std::string_view digits = text.substr(negative ? 1 : 0);
+    if (digits.empty()) {
+        return NumberKind::None;
+    }
+    std::uint64_t magnitude = 0;  // wraps for long numbers; then it is not used
+    for (char byte : digits) {
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(byte)) - '0';
+        if (digit > 9) {
+            return NumberKind::None;
+        }
+        magnitude = magnitude * 10 + digit;
+    }
+    if (digits.size() > DecimalInteger::kSmallDigits &&
+        digits.size() - std::min(digits.find_first_not_of('0'), digits.size()) >
+            DecimalInteger::kSmallDigits) {
+        return NumberKind::Large;
+    }
+    value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+    return NumberKind::Small;
+}
+
 // -1, 0 or 1.
 inline int compareIntegers(const DecimalInteger& left, const DecimalInteger& right) {
     if (left.digits.size() <= DecimalInteger::kSmallDigits &&
@@ -112,6 +139,17 @@ public:
                (gbkField == value_) != negated_;
     }
     bool isNumeric() const { return op_ <= FieldOperator::GreaterOrEqual; }
+    // For a numeric operator and a value of at most kSmallDigits digits: the
+    // outcome for a field whose smallDecimal value is given.
+    bool hasSmallValue() const {
+        return number_ && number_->digits.size() <= DecimalInteger::kSmallDigits;
+    }
+    bool meetsSmall(std::int64_t fieldValue) const {
+        const std::int64_t value = number_->value;
+        return ((acceptedOrders_ >> (static_cast<int>(fieldValue > value) -
+                                     static_cast<int>(fieldValue < value) + 1)) &
+                1) != 0;
+    }
 
     FieldOperator op() const { return op_; }
     const std::string& value() const { return value_; }

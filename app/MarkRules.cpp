@@ -328,6 +328,7 @@ struct CompiledCondition {
     std::size_t field;  // 1-based
     FieldTest test;
     bool numeric;
+    bool smallValue;  // numeric, and its value is small: the fast test serves
 };
 
 struct CompiledRule {
@@ -338,7 +339,8 @@ struct CompiledRule {
 // A row's field taken apart as a number, once whichever conditions test it.
 struct NumberOfField {
     std::size_t row;
-    std::optional<DecimalInteger> number;
+    NumberKind kind;
+    std::int64_t value;
 };
 
 }  // namespace
@@ -356,7 +358,8 @@ RulesPlan RulesPlan::compute(const ItemTable& table, const std::vector<MarkRule>
         for (const RuleCondition& condition : rule.conditions) {
             FieldTest test(condition.op, condition.value);
             const bool numeric = test.isNumeric();
-            target.conditions.push_back({condition.field, std::move(test), numeric});
+            const bool smallValue = numeric && test.hasSmallValue();
+            target.conditions.push_back({condition.field, std::move(test), numeric, smallValue});
             highestField = std::max(highestField, condition.field);
         }
         // The conditions all have to hold, so their order is free: the nearest
@@ -379,16 +382,24 @@ RulesPlan RulesPlan::compute(const ItemTable& table, const std::vector<MarkRule>
         part.counts.assign(compiled.size(), 0);
         part.touched = {end, first};
         RowFieldCursor fields(table, highestField);
-        std::vector<NumberOfField> numbers(highestField + 1, NumberOfField{end, std::nullopt});
+        std::vector<NumberOfField> numbers(highestField + 1,
+                                           NumberOfField{end, NumberKind::None, 0});
         for (std::size_t row = first; row < end; ++row) {
             fields.moveTo(row);
             const auto meets = [&](const CompiledCondition& condition) {
                 const TextView text = fields.field(condition.field);
-                NumberOfField& number = numbers[condition.field];
-                if (condition.numeric && number.row != row) {
-                    number = {row, decimalInteger(text)};
+                if (condition.smallValue) {
+                    NumberOfField& number = numbers[condition.field];
+                    if (number.row != row) {
+                        number.row = row;
+                        number.kind = smallDecimal(text, number.value);
+                    }
+                    if (number.kind == NumberKind::Small) {
+                        return condition.test.meetsSmall(number.value);
+                    }
                 }
-                return condition.test.meets(text, number.number);
+                // Texts, large numbers, and fields that are no numbers (for = and !=).
+                return condition.test.meets(text);
             };
             // Whether a rule holds is counted, not branched on: it is as good as random.
             std::uint8_t bits = kKeep;

@@ -1,10 +1,12 @@
 // Arbitrary bytes as a rule file: the reader never crashes, refuses with a line
 // of the file, and a file it accepts reads back the same once written out. The
-// rules it accepts run over a few records with tricky fields.
+// rules it accepts run over a few records with tricky fields, and a rule of one
+// condition meets the rows the field find meets.
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 
+#include "app/FieldSearch.h"
 #include "app/MarkRules.h"
 #include "app/ProgramTexts.h"
 #include "formats/ExportReader.h"
@@ -63,6 +65,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const RulesPlan plan = RulesPlan::compute(sampleTable(), file.rules);
     check(plan.result().rules.size() == file.rules.size());
+    // A rule of one condition meets the rows the field find meets.
+    for (std::size_t index = 0; index < file.rules.size(); ++index) {
+        const MarkRule& rule = file.rules[index];
+        if (rule.conditions.size() == 1) {
+            const RuleCondition& condition = rule.conditions[0];
+            const FieldQuery query{condition.field, FieldTest(condition.op, condition.value)};
+            check(plan.result().rules[index].rows == rowsMeeting(sampleTable(), query).size());
+        }
+    }
     check(plan.result().rowsMet <= sampleTable().rowCount());
     check(plan.touched().end <= sampleTable().rowCount());
     return 0;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/FieldSearch.h"
 #include "app/MarkRules.h"
 #include "app/ProgramTexts.h"
 #include "formats/ExportReader.h"
@@ -305,6 +306,30 @@ TEST_F(RulesOnTable, ThePlanAppliesToTheRowsItWasMadeFor) {
     EXPECT_EQ(plan.apply(table), (RowSpan{0, 6}));
     EXPECT_EQ(table.markBits(5), 0b1111);
     EXPECT_EQ(table.markBits(6), 0);
+}
+
+// The plan takes numbers apart once a row and compares small ones directly;
+// it must meet the rows a field test meets.
+TEST(RulesPlan, MeetsTheRowsTheFieldTestMeets) {
+    ItemTable table;
+    appendExportRows(table,
+                     "1;a;0\r\n2;a;-0\r\n3;a;05\r\n4;a;-7\r\n5;a;99999999999999999999\r\n"
+                     "6;a;abc\r\n7;a;\r\n8;a;+5\r\n9;a;123456789012345678\r\n"
+                     "10;a;1234567890123456789\r\n11;a;-123456789012345678\r\n12;a");
+    const std::vector<std::string> values = {
+        "5",   "-7", "0",  "123456789012345678",  "1234567890123456789", "-123456789012345678",
+        "abc", "",   "05", "99999999999999999999"};
+    using enum FieldOperator;
+    for (FieldOperator op : {Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual}) {
+        for (const std::string& value : values) {
+            const std::vector<MarkRule> rules = {
+                {1, MarkLevel::Premium, {RuleCondition{3, op, value, value}}}};
+            const RulesPlan plan = RulesPlan::compute(table, rules);
+            EXPECT_EQ(plan.result().rules[0].rows,
+                      rowsMeeting(table, {3, FieldTest(op, value)}).size())
+                << "op " << static_cast<int>(op) << " value " << value;
+        }
+    }
 }
 
 TEST(RulesReport, NamesEveryRuleWithItsLineAndCount) {
