@@ -41,6 +41,8 @@ std::uint8_t markPattern(MarkLevel level);
 // appended. A row costs a name slice of one shared arena, its number and its mark
 // bits; cells set to texts those cannot hold exactly (a number that is not plain
 // decimal, a mark other than "√") are kept aside, so every cell reads back as set.
+// A row loaded from an export also keeps its record: the export's text stays
+// whole, and the row costs five bytes more for where its record starts.
 class ItemTable {
 public:
     std::size_t appendRow(std::string_view number, std::string_view name);
