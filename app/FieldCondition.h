@@ -122,6 +122,17 @@ public:
     FieldTest& operator=(const FieldTest& other);
 
     bool meets(std::string_view gbkField) const {
+        if (isNumeric() && hasSmallValue()) {
+            std::int64_t value = 0;
+            switch (smallDecimal(gbkField, value)) {
+                case NumberKind::Small:
+                    return meetsSmall(value);
+                case NumberKind::Large:
+                    break;
+                case NumberKind::None:
+                    return meets(gbkField, std::nullopt);
+            }
+        }
         return meets(gbkField, isNumeric() ? decimalInteger(gbkField) : std::nullopt);
     }
     // For a field already taken apart (decimalInteger of it) where the
