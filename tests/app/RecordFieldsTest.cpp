@@ -91,7 +91,8 @@ TEST(RecordTip, StaysShortForHugeRecords) {
     longField += ";5";
     std::string manyFields = "1";
     for (int i = 0; i < 5000; ++i) {
-        manyFields += ";" + std::to_string(i);
+        manyFields += ';';
+        manyFields += std::to_string(i);
     }
     std::string manyLongFields = "1";
     for (int i = 0; i < 40; ++i) {
