@@ -173,7 +173,7 @@ std::string NameMatcher::collapseStars(std::string_view gbkPattern) {
     return collapsed;
 }
 
-NameMatcher::NameMatcher(std::string_view gbkPattern, Mode mode) {
+NameMatcher::NameMatcher(std::string_view gbkPattern, Mode mode) : whole_(mode == Mode::Whole) {
     std::vector<std::vector<Segment::Character>> pieces(1);
     bool stars = false;
     bool questionMarks = false;
@@ -222,7 +222,10 @@ NameMatcher::NameMatcher(std::string_view gbkPattern, Mode mode) {
 }
 
 bool NameMatcher::matches(std::string_view gbkName) const {
-    if (empty_ || gbkName.size() < minimumBytes_) {
+    if (empty_) {
+        return whole_ && gbkName.empty();
+    }
+    if (gbkName.size() < minimumBytes_) {
         return false;
     }
     return matchesWhole(gbkName);

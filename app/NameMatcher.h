@@ -14,7 +14,9 @@ namespace bestitem {
 // regard to case. An empty pattern matches nothing.
 //
 // Without wildcards the pattern is looked for anywhere in the name (Contains);
-// with them, or in Whole mode, the pattern must match the whole name. Time per
+// with them, or in Whole mode, the pattern must match the whole name, and in
+// Whole mode the empty pattern matches the empty name (as field conditions
+// compare). Time per
 // name is linear in the name's length times the longest piece between stars in
 // 64-character words, whatever the pattern: no backtracking.
 class NameMatcher {
@@ -77,6 +79,7 @@ private:
     std::vector<Segment> segments_;  // between the stars
     std::string literal_;
     bool empty_ = true;
+    bool whole_ = false;
     bool leadingStar_ = false;
     bool trailingStar_ = false;
     std::size_t minimumBytes_ = 0;

@@ -13,6 +13,7 @@
 #include "formats/BestItemWriter.h"
 #include "formats/CodePage.h"
 #include "formats/DirectoryEntry.h"
+#include "formats/ExportFile.h"
 #include "formats/ExportReader.h"
 #include "formats/FileBytes.h"
 #include "formats/FileWriter.h"
@@ -357,8 +358,9 @@ Program::FileOutcome Program::loadFile(const std::string& path, bool fromDrop) {
     const std::size_t first = table_.rowCount();
     std::size_t added = 0;
     const auto append = [&] {
-        added = appendExportRows(table_, TextView(file.bytes().data(), file.size()),
-                                 kMaxRows - first, [&busy](auto done, auto total) {
+        // The table keeps the file's memory as the rows' records.
+        added = appendExportFile(table_, std::move(file), kMaxRows - first,
+                                 [&busy](auto done, auto total) {
                                      return busy.report(texts::makingRowsProgressText, done, total,
                                                         kReadingShare, 1);
                                  });

@@ -12,12 +12,15 @@
 #include <string_view>
 #include <vector>
 
+#include "app/FieldCondition.h"
 #include "formats/FileBytes.h"
 #include "formats/FileWriter.h"
 #include "formats/LocalDate.h"
 
 namespace bestitem {
 struct ImportResult;
+struct RuleError;
+struct RulesResult;
 }
 
 namespace bestitem::texts {
@@ -193,5 +196,48 @@ std::string recoveryCopyUnreadableText(const std::string& path);
 
 // 1234567 -> "1,234,567".
 std::string groupedNumber(std::uint64_t value);
+
+// Rule files, the fields of records, finding by field.
+// The level words of rule files, in MarkLevel order.
+inline constexpr std::array<std::string_view, 5> kRuleLevelWords = {"极品", "贵重", "拾取", "显示",
+                                                                    "隐藏"};
+inline constexpr OpenDialogSettings kRulesDialog = {"应用标记规则", "标记规则文件", "*.rules"};
+inline constexpr const char* kRulesMenuEntry = "应用标记规则(&R)…";
+inline constexpr const char* kRulesStepLabel = "应用标记规则";
+inline constexpr std::size_t kRuleCountsShown = 30;
+// "第 3 行：未知的标记等级“最好”（……）"
+std::string ruleErrorText(const RuleError& error);
+Notice rulesRefusedNotice(const std::string& path, const RuleError& error);
+Notice rulesUnreadableNotice(const std::string& path);
+Notice rulesReportNotice(const RulesResult& result);
+
+// The tool tip of a name cell: "$1 123  $2 长剑  $3 StdMode 5".
+inline constexpr const char* kTipFieldSeparator = "  ";
+inline constexpr const char* kTipEllipsis = "…";
+
+// The find window's choice of field and operator.
+inline constexpr const char* kNameFieldLabel = "名称";
+inline constexpr const char* kFindFieldLabel = "字段：";
+inline constexpr const char* kFindOperatorLabel = "条件：";
+inline constexpr const char* kFindValueLabel = "值：";
+struct FieldOperatorChoice {
+    FieldOperator op;
+    const char* label;
+};
+inline constexpr std::array<FieldOperatorChoice, 8> kFieldOperatorChoices = {{
+    {FieldOperator::Contains, "包含"},
+    {FieldOperator::Equal, "等于"},
+    {FieldOperator::NotEqual, "不等于"},
+    {FieldOperator::Greater, "大于"},
+    {FieldOperator::Less, "小于"},
+    {FieldOperator::GreaterOrEqual, "不小于"},
+    {FieldOperator::LessOrEqual, "不大于"},
+    {FieldOperator::Matches, "匹配"},
+}};
+inline constexpr const char* kFieldFindHint =
+    "包含：可用 * 和 ? 作通配符；匹配：整个字段须符合（* 和 "
+    "?）；大于、小于等按整数比较；英文字母不分大小写";
+inline constexpr const char* kFindValueNotGbk = "查找的文字含有 GBK 编码无法表示的字符";
+
 
 }  // namespace bestitem::texts

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -20,6 +21,8 @@
 #include <vector>
 
 #include "app/MarksImport.h"
+#include "app/FieldSearch.h"
+#include "app/MarkRules.h"
 #include "app/Program.h"
 #include "app/RecoveryCopy.h"
 #include "bench/ExportGenerator.h"
@@ -27,6 +30,7 @@
 #include "bench/SilentWindow.h"
 #include "formats/BestItemWriter.h"
 #include "formats/CodePage.h"
+#include "formats/ExportFile.h"
 #include "formats/ExportReader.h"
 #include "formats/FileBytes.h"
 #include "formats/VectorPath.h"
@@ -43,16 +47,33 @@ struct Workload {
 };
 Workload workload;
 
-ItemTable filledTable(TextView text) {
+// The text in memory of its own, as a load reads it.
+LargeBlock fileMemory(TextView text) {
+    LargeBlock block(text.size());
+    std::memcpy(block.data(), text.data(), text.size());
+    return block;
+}
+
+// The rows of a text in memory of its own, which the table keeps as the
+// records, as a load does after reading.
+ItemTable filledTable(LargeBlock text, std::size_t size) {
     ItemTable table;
-    appendExportRows(table, text);
+    table.appendKeepingText(std::move(text), size,
+                            [&](TextView kept) { return appendExportRows(table, kept); });
     return table;
+}
+
+ItemTable filledTable(TextView text) {
+    return filledTable(fileMemory(text), text.size());
 }
 
 // Text in memory to the rows of a table: what a load does after reading.
 void readerInMemory(benchmark::State& state) {
     for (auto _ : state) {
-        ItemTable table = filledTable(workload.text);
+        state.PauseTiming();
+        LargeBlock text = fileMemory(workload.text);
+        state.ResumeTiming();
+        ItemTable table = filledTable(std::move(text), workload.text.size());
         benchmark::DoNotOptimize(table.rowCount());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * workload.text.size()));
@@ -60,8 +81,8 @@ void readerInMemory(benchmark::State& state) {
 
 void readerFromDisk(benchmark::State& state) {
     for (auto _ : state) {
-        const FileBytes file = FileBytes::readWhole(workload.path);
-        ItemTable table = filledTable(TextView(file.bytes().data(), file.size()));
+        ItemTable table;
+        appendExportFile(table, FileBytes::readWhole(workload.path));
         benchmark::DoNotOptimize(table.rowCount());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * workload.text.size()));
@@ -78,7 +99,10 @@ void applyPremiumAll(benchmark::State& state) {
 void loadMarkBuild(benchmark::State& state) {
     const std::string text = generateExport(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        ItemTable table = filledTable(text);
+        state.PauseTiming();
+        LargeBlock file = fileMemory(text);
+        state.ResumeTiming();
+        ItemTable table = filledTable(std::move(file), text.size());
         table.applyLevel(MarkLevel::Valuable, MarkScope::All, {});
         TextBytes out = buildBestItemText(table, {2019, 11, 22});
         benchmark::DoNotOptimize(out.data());
@@ -95,6 +119,47 @@ void buildText(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * outputBytes));
+}
+
+// Ten rules over the generated fields: $3, $6, ... hold 0 to 9999, the other
+// numeric fields 0 to 99; every hundredth name holds kFragment (龙剑).
+constexpr const char* kTenRules =
+    "# ten rules, numbers and wildcards\n"
+    "显示\n"
+    "拾取 $3>=5000\n"
+    "贵重 $6>=9000 $4<50\n"
+    "极品 $2~*龙剑*\n"
+    "隐藏 $9=0\n"
+    "拾取 $12>9990\n"
+    "显示 $1~*00\n"
+    "贵重 $2~龙*\n"
+    "极品 $24>=9990 $14<=10\n"
+    "隐藏 $5!=50 $7=7\n";
+
+void rulesApply(benchmark::State& state) {
+    ItemTable table = filledTable(workload.text);
+    const RuleFile rules = parseMarkRules(kTenRules);
+    if (rules.error || rules.rules.size() != 10) {
+        state.SkipWithError("the rule file does not parse");
+        return;
+    }
+    std::size_t met = 0;
+    for (auto _ : state) {
+        const RulesPlan plan = RulesPlan::compute(table, rules.rules);
+        plan.apply(table);
+        met = plan.result().rowsMet;
+    }
+    state.counters["rows_met"] = static_cast<double>(met);
+}
+
+void fieldFind(benchmark::State& state) {
+    ItemTable table = filledTable(workload.text);
+    const FieldQuery query{6, FieldTest(FieldOperator::GreaterOrEqual, "9000")};
+    std::size_t found = 0;
+    for (auto _ : state) {
+        found = rowsMeeting(table, query).size();
+    }
+    state.counters["found"] = static_cast<double>(found);
 }
 
 // Best wall time of a few runs of a command, its output written to `output`;
@@ -277,6 +342,12 @@ int main(int argc, char** argv) {
         ->Arg(100'000)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("build_text", buildText)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("rules_apply", rulesApply)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(3);
+    benchmark::RegisterBenchmark("field_find", fieldFind)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(3);
 
     // The import and find workloads: the table of the export in a program.
     importWorkload.program = std::make_unique<Program>(importWorkload.window, importWorkload.window,
@@ -356,6 +427,9 @@ int main(int argc, char** argv) {
         "<=", 12, "x");
     printFigure("build_text_1m", results.bytesPerSecond("build_text") / 1e9, "GB/s", ">=", 1,
                 "GB/s");
+
+    printFigure("rules_apply_10_1m", results.seconds("rules_apply") * 1e3, "ms", "<=", 150, "ms");
+    printFigure("field_find_1m", results.seconds("field_find") * 1e3, "ms", "<=", 25, "ms");
 
     std::cout << "# import of a 1,000,000-line best-item file into 1,000,000 rows: "
               << results.seconds("import_marks") * 1e3

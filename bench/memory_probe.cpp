@@ -4,6 +4,7 @@
 //   memory_probe empty   peak memory per record of loading 50 million empty records
 //   memory_probe import  peak memory of importing a best-item file into a big table
 //   memory_probe history memory of 100 undo steps of levels on all of a million rows
+//   memory_probe records memory the rows' records cost beyond the rest of the table
 #include <malloc.h>
 
 #include <unistd.h>
@@ -204,6 +205,47 @@ int historyMemory() {
     return 0;
 }
 
+// The table of a loaded export against the same rows without their records:
+// the resident memory keeping the records costs, for the export's size.
+int recordsKept() {
+    const std::string path = probeFile("records-export.txt");
+    std::size_t fileSize = 0;
+    {
+        const std::string text = bench::generateExport(kRows);
+        std::ofstream(path, std::ios::binary).write(text.data(), static_cast<long>(text.size()));
+        fileSize = text.size();
+    }
+    SilentWindow window;
+    AllKeys keys;
+    Program program(window, window, keys);
+    malloc_trim(0);
+    long before = statusKilobytes("VmRSS:");
+    program.loadPath(path);
+    malloc_trim(0);
+    const double withRecords = static_cast<double>(statusKilobytes("VmRSS:") - before) * 1024.0;
+    std::filesystem::remove(path);
+
+    // The same names as rows made without records; their record places (a
+    // few bytes a row, which every row has now) count for the records.
+    std::vector<std::string_view> names;
+    names.reserve(program.table().rowCount());
+    for (std::size_t row = 0; row < program.table().rowCount(); ++row) {
+        names.push_back(program.table().name(row));
+    }
+    malloc_trim(0);
+    before = statusKilobytes("VmRSS:");
+    ItemTable namesOnly;
+    namesOnly.appendRows(names);
+    const double withoutRecords = static_cast<double>(statusKilobytes("VmRSS:") - before) * 1024.0 -
+                                  static_cast<double>(namesOnly.recordMemoryBytes());
+    const double extra = withRecords - withoutRecords;
+    std::printf("# export %.1f MB: table %.1f MB resident with its records, %.1f MB without\n",
+                fileSize / 1e6, withRecords / 1e6, withoutRecords / 1e6);
+    std::printf("records_kept_memory: %.3g x (goal: <= 1.1 x)\n",
+                extra / static_cast<double>(fileSize));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -223,6 +265,9 @@ int main(int argc, char** argv) {
     if (mode == "history") {
         return historyMemory();
     }
-    std::fprintf(stderr, "usage: memory_probe table|export|empty|import|history\n");
+    if (mode == "records") {
+        return recordsKept();
+    }
+    std::fprintf(stderr, "usage: memory_probe table|export|empty|import|history|records\n");
     return 2;
 }

@@ -81,7 +81,8 @@ std::size_t appendExportRowsOn(VectorPath path, ItemTable& table, TextView text,
                 throw std::length_error("more records than the table may hold");
             }
             batch.append(static_cast<std::uint32_t>(++count),
-                         TextView(text.data() + place.nameStart, place.nameEnd - place.nameStart));
+                         TextView(text.data() + place.nameStart, place.nameEnd - place.nameStart),
+                         TextView(text.data() + place.start, place.end - place.start));
             if (!reserved && place.end >= kSampleBytes) {
                 reserve(place.end);
             }

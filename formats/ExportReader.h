@@ -18,7 +18,8 @@ TextView nameOfRecord(TextView record);
 struct ExportStopped {};
 
 // Appends one row per record of an export text (records split at CR LF), numbered
-// from 1 and named by nameOfRecord; returns the number of rows appended. All or
+// from 1, named by nameOfRecord and keeping its record (a copy of the text: see
+// appendExportFile for a file's own memory); returns the number of rows appended. All or
 // nothing: when memory runs out the table is cut back to where it was and
 // std::bad_alloc propagates; so does std::length_error when the text holds more
 // than `rowLimit` records, and ExportStopped when `progress`, told now and then

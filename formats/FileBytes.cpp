@@ -36,6 +36,14 @@ FileBytes::~FileBytes() {
     release();
 }
 
+LargeBlock FileBytes::takeMemory() {
+    LargeBlock block = LargeBlock::adopt(data_, capacity_);
+    data_ = nullptr;
+    size_ = 0;
+    capacity_ = 0;
+    return block;
+}
+
 void FileBytes::release() {
     releaseLarge(data_, capacity_);
     data_ = nullptr;

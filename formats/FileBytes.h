@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "items/LargeMemory.h"
+
 namespace bestitem {
 
 enum class ReadOutcome {
@@ -52,6 +54,8 @@ public:
 
     std::span<const char> bytes() const { return {data_, size_}; }
     std::size_t size() const { return size_; }
+    // Hands the memory over, the bytes at its start; this object is left empty.
+    LargeBlock takeMemory();
 
 private:
     void release();

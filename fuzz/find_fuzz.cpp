@@ -1,7 +1,7 @@
 // The name matcher against a slow reference: characters as the code page has
 // them, a table of every prefix of the pattern against every prefix of the name;
 // and the search of all names at once, on every vector path, against the names
-// one by one. Half the inputs take their bytes from a few, so that matches
+// one by one; and whole-text matching against the table alone. Half the inputs take their bytes from a few, so that matches
 // are common.
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -90,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     const std::string pattern = text(12);
     const NameMatcher matcher(pattern);
+    const NameMatcher whole(pattern, NameMatcher::Mode::Whole);
     // Names enough for the vector steps: each one against the reference, and
     // all at once against each one alone.
     ItemTable table;
@@ -97,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t row = 0; input.remaining_bytes() > 0 && row < 64; ++row) {
         const std::string name = text(40);
         const bool matches = matcher.matches(name);
-        if (matches != reference(pattern, name)) {
+        if (matches != reference(pattern, name) ||
+            whole.matches(name) != wholeMatch(characters(pattern), characters(name))) {
             std::abort();
         }
         table.appendRow(std::to_string(row + 1), name);

@@ -45,7 +45,16 @@ std::uint8_t markPattern(MarkLevel level) {
 void ItemTable::reserve(std::size_t rows, std::size_t nameBytes) {
     rows_.reserve(rows);
     marks_.reserve(rows);
+    recordStarts_.reserve(rows);
     names_.reserve(nameBytes);
+}
+
+// A row made otherwise than from an export: its record is empty.
+void ItemTable::pushRow(const Row& row) {
+    rows_.push_back(row);
+    marks_.push_back(0);
+    recordStarts_.emplace_back();
+    storeRecordStart(recordStarts_.back(), recordsEnd_);
 }
 
 void ItemTable::storeName(Row& row, std::string_view name) {
@@ -56,8 +65,7 @@ void ItemTable::storeName(Row& row, std::string_view name) {
 
 std::size_t ItemTable::appendRow(std::string_view number, std::string_view name) {
     const std::size_t index = rows_.size();
-    rows_.push_back(Row{0, 0, kNoNumber});
-    marks_.push_back(0);
+    pushRow(Row{0, 0, kNoNumber});
     setCell(index, NumberColumn, number);
     setCell(index, NameColumn, name);
     return index;
@@ -70,8 +78,7 @@ void ItemTable::appendNumbered(std::uint32_t number, std::string_view name) {
     }
     Row row{0, 0, number};
     storeName(row, name);
-    rows_.push_back(row);
-    marks_.push_back(0);
+    pushRow(row);
 }
 
 void ItemTable::appendRows(std::span<const std::string_view> names, std::uint32_t firstNumber) {
@@ -88,6 +95,8 @@ void ItemTable::appendRows(std::span<const std::string_view> names, std::uint32_
 
 ItemTable::SliceBatch::SliceBatch(ItemTable& table, std::string_view source)
     : table_(table),
+      source_(source.data()),
+      sourceSize_(source.size()),
       sourceStart_(reinterpret_cast<std::uintptr_t>(source.data())),
       wideCopyLimit_(source.size() >= kCopyWidth ? source.size() - kCopyWidth : 0),
       firstRow_(table.rows_.size()),
@@ -96,7 +105,8 @@ ItemTable::SliceBatch::SliceBatch(ItemTable& table, std::string_view source)
       rowsEnd_(nextRow_),
       namesBase_(table.names_.data()),
       nextName_(namesBase_ + table.names_.size()),
-      namesEnd_(nextName_) {
+      namesEnd_(nextName_),
+      nextRecordStart_(table.recordStarts_.data() + table.recordStarts_.size()) {
     if (source.size() < kCopyWidth) {
         sourceStart_ = 0;  // offsets are then addresses, never 0: every copy is exact
     }
@@ -107,6 +117,7 @@ ItemTable::SliceBatch::~SliceBatch() {
         table_.rows_.resize(firstRow_);
         table_.marks_.resize(firstRow_);
         table_.names_.resize(firstNameByte_);
+        table_.recordStarts_.resize(firstRow_);
     }
 }
 
@@ -116,11 +127,14 @@ void ItemTable::SliceBatch::resize(std::size_t rows, std::size_t rowsUsed, std::
                                    std::size_t nameBytesUsed) {
     table_.rows_.reserve(rows);
     table_.marks_.reserve(rows);
+    table_.recordStarts_.reserve(rows);
     table_.names_.reserve(nameBytes);
     table_.rows_.resize(rows);
     table_.marks_.resize(rows);
+    table_.recordStarts_.resize(rows);
     table_.names_.resize(nameBytes);
     nextRow_ = table_.rows_.data() + rowsUsed;
+    nextRecordStart_ = table_.recordStarts_.data() + rowsUsed;
     rowsEnd_ = table_.rows_.data() + table_.rows_.size();
     namesBase_ = table_.names_.data();
     nextName_ = namesBase_ + nameBytesUsed;
@@ -154,11 +168,52 @@ void ItemTable::SliceBatch::makeRoom(std::size_t nameSize) {
 }
 
 void ItemTable::SliceBatch::finish() {
+    const std::uint64_t places = withRecords_ ? recordsEnd_ - firstRecord_ : 0;
+    const std::uint64_t base = table_.recordsEnd_;
+    const std::uint64_t end = withRecords_ ? base + places + 2 : base;
+    // Records that are all empty need their places, not their bytes (CR LF only).
+    const std::uint64_t span = recordBytes_ ? places : 0;
+    if (end >= kNoRecord) {
+        throw std::length_error("records too long");
+    }
+    const char* const firstRecordBytes = source_ + (withRecords_ ? firstRecord_ : 0);
+    LargeBlock* offered = table_.offeredText_;
+    const bool keepsOffered = span > 0 && offered != nullptr &&
+                              firstRecordBytes >= offered->data() &&
+                              firstRecordBytes + span <= offered->data() + offered->size();
+    // Everything that may throw comes first, so a failure leaves the table as it was.
+    LargeBlock copy = span > 0 && !keepsOffered ? LargeBlock(span) : LargeBlock();
+    table_.recordTexts_.reserve(table_.recordTexts_.size() + 1);
+
     const auto rowsUsed = static_cast<std::size_t>(nextRow_ - table_.rows_.data());
     const auto nameBytesUsed = static_cast<std::size_t>(nextName_ - namesBase_);
     table_.rows_.resize(rowsUsed);
     table_.marks_.resize(rowsUsed);
     table_.names_.resize(nameBytesUsed);
+    table_.recordStarts_.resize(rowsUsed);
+    if (span > 0) {
+        if (keepsOffered) {
+            table_.recordTexts_.push_back({std::move(*offered), firstRecordBytes, base});
+            table_.offeredText_ = nullptr;
+        } else {
+            std::memcpy(copy.data(), firstRecordBytes, span);
+            const char* bytes = copy.data();
+            table_.recordTexts_.push_back({std::move(copy), bytes, base});
+        }
+    }
+    // From places in the source to places in the table's line of records;
+    // backwards, so that a row without a record takes the place of the next one
+    // and the row before it still ends where it should.
+    std::uint64_t next = end;
+    for (std::size_t row = rowsUsed; row-- > firstRow_;) {
+        RecordStart& start = table_.recordStarts_[row];
+        const std::uint64_t offset = loadRecordStart(start);
+        if (offset != kNoRecord) {
+            next = base + (offset - firstRecord_);
+        }
+        storeRecordStart(start, next);
+    }
+    table_.recordsEnd_ = end;
     finished_ = true;
 }
 
@@ -172,8 +227,13 @@ void ItemTable::truncate(std::size_t rows) noexcept {
     for (auto cell = customCells_.begin(); cell != customCells_.end();) {
         cell = cell->first / kItemColumnCount >= rows ? customCells_.erase(cell) : std::next(cell);
     }
+    recordsEnd_ = recordStart(rows);
+    while (!recordTexts_.empty() && recordTexts_.back().base >= recordsEnd_) {
+        recordTexts_.pop_back();
+    }
     rows_.resize(rows);
     marks_.resize(rows);
+    recordStarts_.resize(rows);
 }
 
 void ItemTable::setCustomCell(std::size_t row, int column, std::string_view text) {
@@ -289,9 +349,34 @@ void ItemTable::applyLevel(MarkLevel level, MarkScope scope,
     }
 }
 
+std::string_view ItemTable::record(std::size_t row) const {
+    if (row >= rows_.size()) {
+        return {};
+    }
+    const std::uint64_t start = recordStart(row);
+    const std::uint64_t next = row + 1 < rows_.size() ? recordStart(row + 1) : recordsEnd_;
+    if (next <= start + 2) {
+        return {};
+    }
+    const auto text = std::upper_bound(
+        recordTexts_.begin(), recordTexts_.end(), start,
+        [](std::uint64_t offset, const RecordText& candidate) { return offset < candidate.base; });
+    const RecordText& holder = *(text - 1);
+    return {holder.bytes + (start - holder.base), static_cast<std::size_t>(next - 2 - start)};
+}
+
+std::size_t ItemTable::recordMemoryBytes() const {
+    std::size_t bytes = recordStarts_.capacity() * sizeof(RecordStart) +
+                        recordTexts_.capacity() * sizeof(RecordText);
+    for (const RecordText& text : recordTexts_) {
+        bytes += text.owner.size();
+    }
+    return bytes;
+}
+
 std::size_t ItemTable::memoryBytes() const {
-    return names_.capacity() + rows_.capacity() * sizeof(Row) + marks_.capacity() +
-           customCells_.size() * (sizeof(std::string) + 3 * sizeof(void*)) +
+    return recordMemoryBytes() + names_.capacity() + rows_.capacity() * sizeof(Row) +
+           marks_.capacity() + customCells_.size() * (sizeof(std::string) + 3 * sizeof(void*)) +
            customCells_.bucket_count() * sizeof(void*);
 }
 

@@ -65,4 +65,52 @@ struct UninitialisedLargeAllocator : LargeAllocator<T> {
     }
 };
 
+// A block of large memory and its one owner, which releases it.
+class LargeBlock {
+public:
+    LargeBlock() = default;
+    // Allocates; throws std::bad_alloc when out of memory.
+    explicit LargeBlock(std::size_t bytes);
+    // Takes over a block from allocateLarge of `bytes` bytes.
+    static LargeBlock adopt(char* data, std::size_t bytes);
+    LargeBlock(LargeBlock&& other) noexcept;
+    LargeBlock& operator=(LargeBlock&& other) noexcept;
+    LargeBlock(const LargeBlock&) = delete;
+    LargeBlock& operator=(const LargeBlock&) = delete;
+    ~LargeBlock() { releaseLarge(data_, size_); }
+
+    char* data() const { return data_; }
+    std::size_t size() const { return size_; }
+
+private:
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+inline LargeBlock::LargeBlock(std::size_t bytes)
+    : data_(static_cast<char*>(allocateLarge(bytes))), size_(bytes) {
+    if (data_ == nullptr) {
+        throw std::bad_alloc();
+    }
+}
+
+inline LargeBlock LargeBlock::adopt(char* data, std::size_t bytes) {
+    LargeBlock block;
+    block.data_ = data;
+    block.size_ = data == nullptr ? 0 : bytes;
+    return block;
+}
+
+inline LargeBlock::LargeBlock(LargeBlock&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+inline LargeBlock& LargeBlock::operator=(LargeBlock&& other) noexcept {
+    if (this != &other) {
+        releaseLarge(data_, size_);
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
 }  // namespace bestitem

@@ -1,0 +1,44 @@
+#pragma once
+
+// Finding rows by a field, for the find window: by the name as the list shows
+// it, or by a field $1 ... $N of the row (RowFields.h), with the operators of
+// FieldCondition.h.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/FieldCondition.h"
+#include "app/RecordTip.h"
+#include "items/ItemTable.h"
+#include "items/LargeMemory.h"
+
+namespace bestitem {
+
+inline constexpr std::size_t kNameField = 0;
+
+struct FieldQuery {
+    std::size_t field;  // kNameField, or 1 .. kMaxFieldNumber
+    FieldTest test;
+};
+
+// The rows whose field meets the test, ascending. Contains on the name is the
+// name find (NameSearch.h).
+LargeVector<std::size_t> rowsMeeting(const ItemTable& table, const FieldQuery& query);
+
+// The first row after `after` that meets the test, wrapping around to the
+// first row (from the first row when there is no `after`); nothing when no
+// row does.
+std::optional<std::size_t> nextRowMeeting(const ItemTable& table, const FieldQuery& query,
+                                          std::optional<std::size_t> after);
+
+// What the field choice lists: the name, then $1 ... $N for the widest row (at
+// most kMaxFieldNumber), each with the header's text where it has one.
+struct FieldChoice {
+    std::size_t field;
+    std::string label;  // UTF-8: "名称", "$1", "$3 StdMode"
+};
+std::vector<FieldChoice> fieldChoices(const ItemTable& table, const RecordHeader* header);
+
+}  // namespace bestitem

@@ -1,0 +1,449 @@
+#include "app/MarkRules.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "app/Texts.h"
+#include "app/RowFields.h"
+#include "app/RowParts.h"
+#include "formats/CodePage.h"
+
+namespace bestitem {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool isBlank(char byte) {
+    return byte == ' ' || byte == '\t';
+}
+
+bool isOperatorCharacter(char byte) {
+    return byte == '=' || byte == '!' || byte == '<' || byte == '>' || byte == '~';
+}
+
+bool isLatinLetter(char byte) {
+    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
+}
+
+bool isDigit(char byte) {
+    return byte >= '0' && byte <= '9';
+}
+
+// Well-formed UTF-8: no stray continuation bytes, no overlong forms, no
+// surrogates, nothing above U+10FFFF.
+bool isUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        std::size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (text.size() - at < length) {
+            return false;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto byte = static_cast<unsigned char>(text[at + k]);
+            if (byte < (k == 1 ? low : 0x80) || byte > (k == 1 ? high : 0xBF)) {
+                return false;
+            }
+        }
+        at += length;
+    }
+    return true;
+}
+
+struct OperatorSpelling {
+    std::string_view text;
+    FieldOperator op;
+};
+// Two-character spellings first, so that "<=" is not read as "<".
+constexpr OperatorSpelling kOperators[] = {
+    {"!=", FieldOperator::NotEqual},    {"!~", FieldOperator::NotMatches},
+    {"<=", FieldOperator::LessOrEqual}, {">=", FieldOperator::GreaterOrEqual},
+    {"=", FieldOperator::Equal},        {"<", FieldOperator::Less},
+    {">", FieldOperator::Greater},      {"~", FieldOperator::Matches},
+};
+
+std::string_view spellingOf(FieldOperator op) {
+    for (const OperatorSpelling& spelling : kOperators) {
+        if (spelling.op == op) {
+            return spelling.text;
+        }
+    }
+    return "=";
+}
+
+// Reads one line; blank and comment lines give a rule without a level.
+class LineReader {
+public:
+    LineReader(std::string_view line, std::size_t number) : line_(line), number_(number) {}
+
+    // False for a line that holds no rule; `error` is set when it is wrong.
+    bool read(MarkRule& rule, std::optional<RuleError>& error) {
+        skipBlanks();
+        if (at_ == line_.size() || line_[at_] == '#') {
+            return false;
+        }
+        const std::size_t wordStart = at_;
+        const std::string_view word = line_.substr(wordStart, tokenEnd(wordStart) - wordStart);
+        at_ += word.size();
+        const auto level =
+            std::find(texts::kRuleLevelWords.begin(), texts::kRuleLevelWords.end(), word);
+        if (level == texts::kRuleLevelWords.end()) {
+            error = fail(RuleErrorKind::UnknownLevel, word);
+            return false;
+        }
+        rule.line = number_;
+        rule.level = static_cast<MarkLevel>(level - texts::kRuleLevelWords.begin());
+        for (skipBlanks(); at_ < line_.size(); skipBlanks()) {
+            RuleCondition condition;
+            if (!readCondition(condition, error)) {
+                return false;
+            }
+            rule.conditions.push_back(std::move(condition));
+        }
+        return true;
+    }
+
+private:
+    void skipBlanks() {
+        while (at_ < line_.size() && isBlank(line_[at_])) {
+            ++at_;
+        }
+    }
+
+    std::size_t tokenEnd(std::size_t from) const {
+        while (from < line_.size() && !isBlank(line_[from])) {
+            ++from;
+        }
+        return from;
+    }
+
+    // Where what the user meant as a field number ends: at a blank or an operator.
+    std::size_t fieldEnd(std::size_t from) const {
+        while (from < line_.size() && !isBlank(line_[from]) && !isOperatorCharacter(line_[from])) {
+            ++from;
+        }
+        return from;
+    }
+
+    RuleError fail(RuleErrorKind kind, std::string_view text) const {
+        return RuleError{number_, kind, std::string(text)};
+    }
+
+    bool readCondition(RuleCondition& condition, std::optional<RuleError>& error) {
+        const std::size_t start = at_;
+        const std::string_view token = line_.substr(start, tokenEnd(start) - start);
+        if (line_[start] != '$') {
+            error = fail(RuleErrorKind::NotACondition, token);
+            return false;
+        }
+        std::size_t at = start + 1;
+        while (at < line_.size() && isDigit(line_[at])) {
+            ++at;
+        }
+        if (!readFieldNumber(line_.substr(start + 1, at - start - 1), condition.field)) {
+            error = fail(RuleErrorKind::BadFieldNumber, line_.substr(start, fieldEnd(at) - start));
+            return false;
+        }
+        if (at < line_.size() && isLatinLetter(line_[at])) {
+            error = fail(RuleErrorKind::BadFieldNumber, line_.substr(start, fieldEnd(at) - start));
+            return false;
+        }
+        if (at == line_.size() || !isOperatorCharacter(line_[at])) {
+            error = fail(RuleErrorKind::MissingOperator, token);
+            return false;
+        }
+        std::size_t operatorEnd = at;
+        while (operatorEnd < line_.size() && isOperatorCharacter(line_[operatorEnd])) {
+            ++operatorEnd;
+        }
+        const std::string_view operators = line_.substr(at, operatorEnd - at);
+        const auto spelling = std::find_if(
+            std::begin(kOperators), std::end(kOperators),
+            [&](const OperatorSpelling& candidate) { return candidate.text == operators; });
+        if (spelling == std::end(kOperators)) {
+            error = fail(RuleErrorKind::UnknownOperator, operators);
+            return false;
+        }
+        condition.op = spelling->op;
+        at = operatorEnd;
+        if (at == line_.size() || isBlank(line_[at])) {
+            error = fail(RuleErrorKind::MissingValue, token);
+            return false;
+        }
+        if (line_[at] == '"') {
+            if (!readQuoted(at, condition.utf8Value, error)) {
+                return false;
+            }
+        } else {
+            const std::size_t end = tokenEnd(at);
+            condition.utf8Value = line_.substr(at, end - at);
+            at = end;
+        }
+        std::optional<std::string> gbk = encodeGbk(condition.utf8Value);
+        if (!gbk) {
+            error = fail(RuleErrorKind::ValueNotGbk, condition.utf8Value);
+            return false;
+        }
+        condition.value = std::move(*gbk);
+        at_ = at;
+        return true;
+    }
+
+    bool readFieldNumber(std::string_view digits, std::size_t& field) const {
+        while (digits.size() > 1 && digits.front() == '0') {
+            digits.remove_prefix(1);
+        }
+        if (digits.empty() || digits.size() > 5) {
+            return false;
+        }
+        std::from_chars(digits.data(), digits.data() + digits.size(), field);
+        return field >= 1 && field <= kMaxFieldNumber;
+    }
+
+    // `at` is on the opening quote; on success it is behind the closing one.
+    bool readQuoted(std::size_t& at, std::string& value, std::optional<RuleError>& error) const {
+        const std::size_t conditionStart = at_;
+        for (std::size_t from = at + 1;;) {
+            const std::size_t quote = line_.find('"', from);
+            if (quote == std::string_view::npos) {
+                std::size_t end = line_.size();
+                while (end > conditionStart && isBlank(line_[end - 1])) {
+                    --end;
+                }
+                error = fail(RuleErrorKind::UnterminatedQuote,
+                             line_.substr(conditionStart, end - conditionStart));
+                return false;
+            }
+            value.append(line_.substr(from, quote - from));
+            if (quote + 1 < line_.size() && line_[quote + 1] == '"') {
+                value.push_back('"');
+                from = quote + 2;
+                continue;
+            }
+            at = quote + 1;
+            break;
+        }
+        if (at < line_.size() && !isBlank(line_[at])) {
+            error = fail(RuleErrorKind::TextAfterQuote,
+                         line_.substr(conditionStart, tokenEnd(at) - conditionStart));
+            return false;
+        }
+        return true;
+    }
+
+    std::string_view line_;
+    std::size_t number_;
+    std::size_t at_ = 0;
+};
+
+bool needsQuotes(std::string_view value) {
+    if (value.empty() || isOperatorCharacter(value.front())) {
+        return true;
+    }
+    return std::any_of(value.begin(), value.end(), [](char byte) {
+        return byte == '"' || static_cast<unsigned char>(byte) <= ' ';
+    });
+}
+
+}  // namespace
+
+RuleFile parseMarkRules(std::string_view fileBytes) {
+    RuleFile file;
+    if (fileBytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        fileBytes.remove_prefix(kByteOrderMark.size());
+    }
+    std::size_t number = 0;
+    for (std::size_t start = 0; start <= fileBytes.size();) {
+        std::size_t end = fileBytes.find('\n', start);
+        const std::size_t next = end == std::string_view::npos ? fileBytes.size() + 1 : end + 1;
+        end = end == std::string_view::npos ? fileBytes.size() : end;
+        std::string_view line = fileBytes.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        start = next;
+        ++number;
+        if (!isUtf8(line)) {
+            file.error = RuleError{number, RuleErrorKind::NotUtf8, {}};
+        } else {
+            MarkRule rule;
+            if (LineReader(line, number).read(rule, file.error)) {
+                file.rules.push_back(std::move(rule));
+            }
+        }
+        if (file.error) {
+            file.rules.clear();
+            return file;
+        }
+    }
+    return file;
+}
+
+std::string formatMarkRules(const std::vector<MarkRule>& rules) {
+    std::string text;
+    for (const MarkRule& rule : rules) {
+        text += texts::kRuleLevelWords[static_cast<std::size_t>(rule.level)];
+        for (const RuleCondition& condition : rule.conditions) {
+            text += " $";
+            text += std::to_string(condition.field);
+            text += spellingOf(condition.op);
+            if (!needsQuotes(condition.utf8Value)) {
+                text += condition.utf8Value;
+                continue;
+            }
+            text += '"';
+            for (char byte : condition.utf8Value) {
+                text += byte;
+                if (byte == '"') {
+                    text += '"';
+                }
+            }
+            text += '"';
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+namespace {
+
+struct CompiledCondition {
+    std::size_t field;  // 1-based
+    FieldTest test;
+    bool numeric;
+    bool smallValue;  // numeric, and its value is small: the fast test serves
+};
+
+struct CompiledRule {
+    std::uint8_t pattern;
+    std::vector<CompiledCondition> conditions;  // by field: the nearest fields first
+};
+
+// A row's field taken apart as a number, once whichever conditions test it.
+struct NumberOfField {
+    std::size_t row;
+    NumberKind kind;
+    std::int64_t value;
+};
+
+}  // namespace
+
+RulesPlan RulesPlan::compute(const ItemTable& table, const std::vector<MarkRule>& rules) {
+    RulesPlan plan;
+    const std::size_t rows = table.rowCount();
+    plan.bitsByRow_.assign(rows, kKeep);
+    plan.touched_ = {rows, 0};
+    std::vector<CompiledRule> compiled;
+    std::size_t highestField = 0;
+    for (const MarkRule& rule : rules) {
+        plan.result_.rules.push_back({rule.line, rule.level, 0});
+        CompiledRule& target = compiled.emplace_back(CompiledRule{markPattern(rule.level), {}});
+        for (const RuleCondition& condition : rule.conditions) {
+            FieldTest test(condition.op, condition.value);
+            const bool numeric = test.isNumeric();
+            const bool smallValue = numeric && test.hasSmallValue();
+            target.conditions.push_back({condition.field, std::move(test), numeric, smallValue});
+            highestField = std::max(highestField, condition.field);
+        }
+        // The conditions all have to hold, so their order is free: the nearest
+        // fields first, and a row's record is often scanned no further.
+        std::stable_sort(target.conditions.begin(), target.conditions.end(),
+                         [](const CompiledCondition& left, const CompiledCondition& right) {
+                             return left.field < right.field;
+                         });
+    }
+    // A cache line each: the parts run at once.
+    struct alignas(64) Part {
+        std::vector<std::size_t> counts;
+        std::size_t rowsMet = 0;
+        std::size_t rowsChanged = 0;
+        RowSpan touched;
+    };
+    std::vector<Part> parts(rowPartCount(rows));
+    forRowParts(rows, [&](std::size_t partIndex, std::size_t first, std::size_t end) {
+        Part part;
+        part.counts.assign(compiled.size(), 0);
+        part.touched = {end, first};
+        RowFieldCursor fields(table, highestField);
+        std::vector<NumberOfField> numbers(highestField + 1,
+                                           NumberOfField{end, NumberKind::None, 0});
+        for (std::size_t row = first; row < end; ++row) {
+            fields.moveTo(row);
+            const auto meets = [&](const CompiledCondition& condition) {
+                const TextView text = fields.field(condition.field);
+                if (condition.smallValue) {
+                    NumberOfField& number = numbers[condition.field];
+                    if (number.row != row) {
+                        number.row = row;
+                        number.kind = smallDecimal(text, number.value);
+                    }
+                    if (number.kind == NumberKind::Small) {
+                        return condition.test.meetsSmall(number.value);
+                    }
+                }
+                // Texts, large numbers, and fields that are no numbers (for = and !=).
+                return condition.test.meets(text);
+            };
+            // Whether a rule holds is counted, not branched on: it is as good as random.
+            std::uint8_t bits = kKeep;
+            for (std::size_t index = 0; index < compiled.size(); ++index) {
+                const std::vector<CompiledCondition>& conditions = compiled[index].conditions;
+                bool met = true;
+                for (std::size_t next = 0; next < conditions.size() && met; ++next) {
+                    met = meets(conditions[next]);
+                }
+                part.counts[index] += met ? 1 : 0;
+                bits = met ? compiled[index].pattern : bits;
+            }
+            if (bits != kKeep) {
+                plan.bitsByRow_[row] = bits;
+                ++part.rowsMet;
+                part.rowsChanged += bits != table.markBits(row) ? 1 : 0;
+                part.touched.first = std::min(part.touched.first, row);
+                part.touched.end = row + 1;
+            }
+        }
+        parts[partIndex] = std::move(part);
+    });
+    for (const Part& part : parts) {
+        for (std::size_t index = 0; index < compiled.size(); ++index) {
+            plan.result_.rules[index].rows += part.counts[index];
+        }
+        plan.result_.rowsMet += part.rowsMet;
+        plan.result_.rowsChanged += part.rowsChanged;
+        plan.touched_.first = std::min(plan.touched_.first, part.touched.first);
+        plan.touched_.end = std::max(plan.touched_.end, part.touched.end);
+    }
+    if (plan.touched_.first >= plan.touched_.end) {
+        plan.touched_ = {};
+    }
+    return plan;
+}
+
+RowSpan RulesPlan::apply(ItemTable& table) const {
+    for (std::size_t row = touched_.first; row < touched_.end && row < table.rowCount(); ++row) {
+        if (bitsByRow_[row] != kKeep) {
+            table.setMarkBits(row, bitsByRow_[row]);
+        }
+    }
+    return touched_;
+}
+
+}  // namespace bestitem

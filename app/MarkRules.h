@@ -1,0 +1,116 @@
+#pragma once
+
+// Marking rows by a rule file (UTF-8, optional BOM, LF or CR LF line ends):
+//
+//   # a comment; blank lines are ignored too
+//   极品 $3=5 $4>=10000
+//   隐藏 $2~"*测试 *"
+//
+// A rule is a level word (极品 贵重 拾取 显示 隐藏) and conditions, separated by
+// spaces or tabs; all conditions must hold, and a rule without conditions
+// holds for every row. A condition is one token: "$", the field number (1 to
+// kMaxFieldNumber), an operator (= != < <= > >= ~ !~, see FieldCondition.h)
+// and the value. The value may be written in double quotes, to hold spaces or
+// be empty; "" inside quotes is one quote. An unquoted value must not be empty
+// nor start with an operator's character ("$3==5" is a typo more likely than
+// a value "=5"; quote it to mean that). Values are compared as GBK.
+//
+// Rules apply in file order; a later rule overrides an earlier one on the rows
+// it meets; rows that no rule meets keep their marks. A file with any line
+// that is not a rule is refused as a whole.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/FieldCondition.h"
+#include "app/MarkHistory.h"
+#include "formats/RecordFields.h"
+#include "items/ItemTable.h"
+#include "items/LargeMemory.h"
+
+namespace bestitem {
+
+struct RuleCondition {
+    std::size_t field;      // 1-based
+    FieldOperator op;       // not Contains
+    std::string value;      // GBK
+    std::string utf8Value;  // as written in the file, for writing it back
+    bool operator==(const RuleCondition& other) const {
+        return field == other.field && op == other.op && value == other.value;
+    }
+};
+
+struct MarkRule {
+    std::size_t line;  // 1-based
+    MarkLevel level;
+    std::vector<RuleCondition> conditions;
+    bool operator==(const MarkRule&) const = default;
+};
+
+enum class RuleErrorKind : std::uint8_t {
+    NotUtf8,
+    UnknownLevel,
+    NotACondition,   // does not start with "$"
+    BadFieldNumber,  // "$", "$0", "$x", beyond kMaxFieldNumber
+    MissingOperator,
+    UnknownOperator,  // "!" alone, "==", "<>", ...
+    MissingValue,     // "$3=" without quotes
+    UnterminatedQuote,
+    TextAfterQuote,
+    ValueNotGbk,
+};
+
+struct RuleError {
+    std::size_t line;  // 1-based
+    RuleErrorKind kind;
+    std::string text;  // the piece of the line that is wrong, UTF-8
+    bool operator==(const RuleError&) const = default;
+};
+
+// The rules of a file, or the first line that is not a rule.
+struct RuleFile {
+    std::vector<MarkRule> rules;
+    std::optional<RuleError> error;  // then no rules
+};
+
+RuleFile parseMarkRules(std::string_view fileBytes);
+// A rule file that reads back as the same rules (line numbers aside).
+std::string formatMarkRules(const std::vector<MarkRule>& rules);
+
+struct RuleCount {
+    std::size_t line;
+    MarkLevel level;
+    std::size_t rows;  // rows whose fields meet all of the rule's conditions
+};
+
+struct RulesResult {
+    std::vector<RuleCount> rules;  // file order
+    std::size_t rowsMet = 0;       // rows some rule meets: they take its level
+    std::size_t rowsChanged = 0;   // of those, rows whose marks change
+};
+
+// The first phase: every row's new marks and the counts, without touching the
+// table. Cheap to keep: one byte per row.
+class RulesPlan {
+public:
+    static RulesPlan compute(const ItemTable& table, const std::vector<MarkRule>& rules);
+
+    // The second phase: writes the new marks; returns the rows it may have
+    // changed (the span from the first to the last row a rule met).
+    RowSpan apply(ItemTable& table) const;
+    RowSpan touched() const { return touched_; }
+    const RulesResult& result() const { return result_; }
+
+private:
+    static constexpr std::uint8_t kKeep = 0xFF;
+
+    LargeVector<std::uint8_t> bitsByRow_;  // kKeep: no rule meets the row
+    RowSpan touched_;
+    RulesResult result_;
+};
+
+}  // namespace bestitem
