@@ -29,6 +29,7 @@ NameIndex::NameIndex(const ItemTable& table) : table_(table) {
     }
     // Backwards, so that each name's chain runs in row order; the slots of a
     // batch of rows are fetched ahead, so their waits for memory overlap.
+    // The chains are looked up by row afterwards.
     std::uint64_t hashes[kBatch];
     for (std::size_t end = rows; end > 0;) {
         const std::size_t count = std::min(kBatch, end);
@@ -41,6 +42,15 @@ NameIndex::NameIndex(const ItemTable& table) : table_(table) {
         }
         end -= count;
     }
+    if (nextSame_.size() * 8 > rows) {
+        next_.assign(rows, kNone);
+        for (const auto& [row, next] : nextSame_) {
+            next_[row - 1] = next;
+        }
+        nextSame_ = {};
+    } else {
+        std::reverse(nextSame_.begin(), nextSame_.end());
+    }
 }
 
 void NameIndex::insert(std::size_t row, std::uint64_t hashed) {
@@ -50,10 +60,7 @@ void NameIndex::insert(std::size_t row, std::uint64_t hashed) {
         const std::uint32_t held = rowIn(slots_[slot], tag);
         if (held == kNone || (held != kOther && table_.name(held - 1) == name)) {
             if (held != kNone) {
-                if (next_.empty()) {
-                    next_.assign(table_.rowCount(), kNone);
-                }
-                next_[row] = held;
+                nextSame_.emplace_back(static_cast<std::uint32_t>(row + 1), held);
             }
             slots_[slot] = (tag << rowBits_ % 32) | static_cast<std::uint32_t>(row + 1);
             return;
@@ -86,6 +93,16 @@ void NameIndex::firstRows(std::span<const std::string_view> names,
             rows[start + i] = firstRowFrom(names[start + i], hashes[i]);
         }
     }
+}
+
+std::uint32_t NameIndex::nextRow(std::uint32_t row) const {
+    if (!next_.empty()) {
+        return next_[row - 1];
+    }
+    const auto found = std::lower_bound(nextSame_.begin(), nextSame_.end(), row,
+                                        [](const std::pair<std::uint32_t, std::uint32_t>& entry,
+                                           std::uint32_t wanted) { return entry.first < wanted; });
+    return found != nextSame_.end() && found->first == row ? found->second : kNone;
 }
 
 std::uint32_t NameIndex::firstRow(std::string_view name) const {

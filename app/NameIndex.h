@@ -12,11 +12,12 @@
 namespace bestitem {
 
 // The rows of a table by name, for finding every row whose name equals a given
-// name byte for byte, in row order. Four bytes a slot at half load, and, once
-// some name is shared by several rows, four bytes a row that chain each row to
-// the next of its name. A slot keeps the row and, in the bits the row does not
-// need, part of the name's hash, so that most slots of other names are passed
-// without reading a name.
+// name byte for byte, in row order. Four bytes a slot at half load; rows that
+// share a name with an earlier row are chained to the next of their name,
+// eight bytes each while they are few, four bytes a row of the table once
+// they are many, so that following a chain is never slow. A slot keeps the row
+// and, in the bits the row does not need, part of the name's hash, so that most
+// slots of other names are passed without reading a name.
 class NameIndex {
 public:
     explicit NameIndex(const ItemTable& table);
@@ -25,10 +26,8 @@ public:
 
     // The first row (+1) with this name, or kNone; then nextRow gives the others.
     std::uint32_t firstRow(std::string_view name) const;
-    std::uint32_t nextRow(std::uint32_t row) const {
-        return next_.empty() ? kNone : next_[row - 1];
-    }
-    bool hasSharedNames() const { return !next_.empty(); }
+    std::uint32_t nextRow(std::uint32_t row) const;
+    bool hasSharedNames() const { return !next_.empty() || !nextSame_.empty(); }
     // firstRow for many names at once: the lookups overlap their waits for
     // memory, several times faster than one by one on a big table.
     void firstRows(std::span<const std::string_view> names, std::span<std::uint32_t> rows) const;
@@ -53,7 +52,9 @@ private:
 
     const ItemTable& table_;
     LargeVector<std::uint32_t> slots_;  // tag and row + 1 of a name's first row, or kNone
-    // Row + 1 of the next row of the same name, by row; empty while no name is shared.
+    // (row + 1, row + 1 of the next row of the same name), ascending by row;
+    // or, when many rows share names, the next row (+1) by row in next_.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> nextSame_;
     LargeVector<std::uint32_t> next_;
     std::uint64_t mask_ = 0;
     unsigned rowBits_ = 32;

@@ -21,7 +21,7 @@ namespace bestitem {
 struct ImportResult;
 struct RuleError;
 struct RulesResult;
-}
+}  // namespace bestitem
 
 namespace bestitem::texts {
 
@@ -238,6 +238,5 @@ inline constexpr const char* kFieldFindHint =
     "包含：可用 * 和 ? 作通配符；匹配：整个字段须符合（* 和 "
     "?）；大于、小于等按整数比较；英文字母不分大小写";
 inline constexpr const char* kFindValueNotGbk = "查找的文字含有 GBK 编码无法表示的字符";
-
 
 }  // namespace bestitem::texts

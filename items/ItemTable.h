@@ -268,9 +268,7 @@ private:
         std::memcpy(start.bytes, &low, sizeof(low));
         start.bytes[4] = static_cast<std::uint8_t>(offset >> 32);
     }
-    std::uint64_t recordStart(std::size_t row) const {
-        return loadRecordStart(recordStarts_[row]);
-    }
+    std::uint64_t recordStart(std::size_t row) const { return loadRecordStart(recordStarts_[row]); }
 
     std::vector<char, UninitialisedLargeAllocator<char>> names_;
     std::vector<Row, UninitialisedLargeAllocator<Row>> rows_;
