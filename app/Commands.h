@@ -13,6 +13,7 @@ enum class CommandId {
     Load,
     Save,
     Import,
+    ApplyRules,
     Undo,
     Redo,
     Find,

@@ -103,6 +103,10 @@ public:
     // changed (the span from the first to the last row a rule met).
     RowSpan apply(ItemTable& table) const;
     RowSpan touched() const { return touched_; }
+    // Those rows as `apply` will leave them.
+    MarkSnapshot snapshotAfter(const ItemTable& table) const {
+        return MarkSnapshot::take(table, touched_, bitsByRow_, kKeep);
+    }
     const RulesResult& result() const { return result_; }
 
 private:

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "app/EventLog.h"
+#include "app/MarkRules.h"
 #include "app/MarksImport.h"
 #include "app/NameMatcher.h"
 #include "app/NameSearch.h"
@@ -173,6 +174,7 @@ void Program::restore(RecoverableCopy copy) {
     RecoveredList list = copy.takeList();
     const std::size_t rows = list.table.rowCount();
     table_ = std::move(list.table);
+    headerMayHaveChanged();
     const RowSpan all{0, rows};
     history_.record(texts::kRecoveryStepLabel, MarkSnapshot::cleared(all),
                     MarkSnapshot::take(table_, all));
@@ -239,6 +241,9 @@ void Program::run(CommandId command) {
         case CommandId::Import:
             runImportCommand();
             break;
+        case CommandId::ApplyRules:
+            runRulesCommand();
+            break;
         case CommandId::Undo:
             undo();
             break;
@@ -267,6 +272,7 @@ void Program::runShortcut(CommandId command) {
 std::vector<Shortcut> Program::shortcuts() {
     std::vector<Shortcut> keys = {
         {{kVirtualEscape}, CommandId::Close}, {{'I', true}, CommandId::Import},
+        {{'R', true}, CommandId::ApplyRules},
         {{'Z', true}, CommandId::Undo},       {{'Y', true}, CommandId::Redo},
         {{'Z', true, true}, CommandId::Redo}, {{'F', true}, CommandId::Find},
     };
@@ -282,6 +288,7 @@ std::vector<MenuEntry> Program::listMenu() const {
     };
     std::vector<MenuEntry> menu = {
         entry(CommandId::Import, texts::kImportMenuEntry, "Ctrl+I"),
+        entry(CommandId::ApplyRules, texts::kRulesMenuEntry, "Ctrl+R"),
         {},
         entry(CommandId::Undo, texts::undoMenuEntry(history_.undoLabel()), "Ctrl+Z"),
         entry(CommandId::Redo, texts::redoMenuEntry(history_.redoLabel()), "Ctrl+Y"),
@@ -400,8 +407,13 @@ Program::FileOutcome Program::loadFile(const std::string& path, bool fromDrop) {
     return outcome;
 }
 
+void Program::headerMayHaveChanged() {
+    header_ = detectHeader(table_);
+}
+
 void Program::finishRowsAdded(std::size_t first, std::size_t count, const std::string& path) {
     if (count > 0) {
+        headerMayHaveChanged();
         if (recovery_) {
             recovery_->rowsAppended(table_, first, count, path);
         }
@@ -598,6 +610,52 @@ void Program::redo() {
     }
 }
 
+void Program::runRulesCommand() {
+    const std::string path = dialogs_.chooseOpenPath(texts::kRulesDialog);
+    if (path.empty()) {
+        return;
+    }
+    BusyScope busy(*this, BusyScope::Stop::Never);
+    ReadOutcome read = ReadOutcome::Read;
+    ReadProblem problem;
+    const FileBytes file = FileBytes::readWhole(path, &read, {}, &problem);
+    if (read != ReadOutcome::Read) {
+        busy.end();
+        showNotice(read == ReadOutcome::OutOfMemory
+                       ? texts::rulesUnreadableNotice(path, ReadProblem{ReadFailure::Other, 0})
+                       : texts::rulesUnreadableNotice(path, problem));
+        return;
+    }
+    const RuleFile rules = parseMarkRules(TextView(file.bytes().data(), file.size()));
+    if (rules.error) {
+        busy.end();
+        showNotice(texts::rulesRefusedNotice(path, *rules.error));
+        return;
+    }
+    // All that may run out of memory first; the marks change only after it.
+    std::optional<RulesPlan> plan;
+    MarkSnapshot before;
+    MarkSnapshot after;
+    texts::Notice report;
+    const bool fits = fitsInMemory([&] {
+        plan = RulesPlan::compute(table_, rules.rules);
+        before = MarkSnapshot::take(table_, plan->touched());
+        after = plan->snapshotAfter(table_);
+        report = texts::rulesReportNotice(plan->result());
+    });
+    busy.end();
+    if (!fits) {
+        showNotice({texts::NoticeKind::Error, "规则应用失败：",
+                    "内存不足，规则没有应用。\r\n文件：" + path + "\r\n物品的标记没有改变。"});
+        return;
+    }
+    const RowSpan rows = plan->apply(table_);
+    history_.record(texts::kRulesStepLabel, std::move(before), std::move(after));
+    marksChangedIn(rows);
+    captionChanged();
+    showNotice(report);
+}
+
 void Program::runImportCommand() {
     const std::string path = dialogs_.chooseOpenPath(texts::kImportDialog);
     if (!path.empty()) {
@@ -753,43 +811,74 @@ std::optional<std::string> Program::findPattern(std::string_view typedPattern) {
     return pattern;
 }
 
-std::string Program::findNext(std::string_view typedPattern, std::optional<std::size_t> current) {
-    const std::optional<std::string> pattern = findPattern(typedPattern);
-    if (!pattern) {
+std::string Program::findNext(const FindRequest& request, std::optional<std::size_t> current) {
+    const std::optional<std::string> value = findPattern(request.value);
+    if (!value) {
         return texts::kPatternTooLongText;
     }
-    const NameMatcher matcher(*pattern);
     const std::size_t rows = table_.rowCount();
-    if (!matcher.isEmpty() && rows > 0) {
+    std::optional<std::size_t> found;
+    if (request.field == kNameField && request.op == FieldOperator::Contains) {
+        const NameMatcher matcher(*value);
         const std::size_t start = current && *current < rows ? *current + 1 : 0;
-        for (std::size_t step = 0; step < rows; ++step) {
+        for (std::size_t step = 0; !matcher.isEmpty() && step < rows && !found; ++step) {
             const std::size_t row = (start + step) % rows;
             if (matcher.matches(table_.name(row))) {
-                const std::size_t found[] = {row};
-                view_.selectRows(found);
-                logEvent("found " + std::to_string(row));
-                return texts::foundRowText(row);
+                found = row;
             }
         }
+    } else if (const std::optional<std::string> gbk = encodeGbk(request.value)) {
+        found = nextRowMeeting(table_, FieldQuery{request.field, FieldTest(request.op, *gbk)},
+                               current);
+    } else {
+        return texts::kFindValueNotGbk;
     }
-    logEvent("found none");
-    return texts::kNotFoundText;
+    if (!found) {
+        logEvent("found none");
+        return texts::kNotFoundText;
+    }
+    const std::size_t selected[] = {*found};
+    view_.selectRows(selected);
+    logEvent("found " + std::to_string(*found));
+    return texts::foundRowText(*found);
 }
 
-std::string Program::selectMatching(std::string_view typedPattern) {
-    const std::optional<std::string> pattern = findPattern(typedPattern);
-    if (!pattern) {
+std::string Program::selectMatching(const FindRequest& request) {
+    const std::optional<std::string> value = findPattern(request.value);
+    if (!value) {
         return texts::kPatternTooLongText;
     }
-    const NameMatcher matcher(*pattern);
-    const LargeVector<std::size_t> found =
-        matcher.isEmpty() ? LargeVector<std::size_t>() : rowsMatching(table_, matcher);
+    LargeVector<std::size_t> found;
+    if (request.field == kNameField && request.op == FieldOperator::Contains) {
+        const NameMatcher matcher(*value);
+        if (!matcher.isEmpty()) {
+            found = rowsMatching(table_, matcher);
+        }
+    } else if (const std::optional<std::string> gbk = encodeGbk(request.value)) {
+        found = rowsMeeting(table_, FieldQuery{request.field, FieldTest(request.op, *gbk)});
+    } else {
+        return texts::kFindValueNotGbk;
+    }
     logEvent("found all " + std::to_string(found.size()));
     if (found.empty()) {
         return texts::kNotFoundText;
     }
     view_.selectRows(found);
     return texts::foundText(found.size());
+}
+
+std::vector<FieldChoice> Program::findFields() const {
+    return fieldChoices(table_, header_ ? &*header_ : nullptr);
+}
+
+std::string Program::nameTip(std::size_t row) const {
+    if (row >= table_.rowCount()) {
+        return {};
+    }
+    if (table_.record(row).empty()) {
+        return decodeGbk(table_.name(row));
+    }
+    return recordTip(table_, row, header_ ? &*header_ : nullptr);
 }
 
 }  // namespace bestitem

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/Commands.h"
+#include "app/FieldSearch.h"
+#include "app/RecordTip.h"
 #include "app/KeyBindings.h"
 #include "app/MarkHistory.h"
 #include "app/ProgramState.h"
@@ -88,11 +90,31 @@ public:
     // The main window was activated: keys the desktop refused are asked for again.
     void retryRefusedKeys();
 
-    // The find window: the pattern as the user typed it (UTF-8). findNext selects
-    // the first matching row after `current` (wrapping), selectMatching every
-    // matching row; both give the window's status text.
-    std::string findNext(std::string_view typedPattern, std::optional<std::size_t> current);
-    std::string selectMatching(std::string_view typedPattern);
+    // The find window: a field (kNameField or $N), an operator and the value as
+    // the user typed it (UTF-8). findNext selects the first matching row after
+    // `current` (wrapping), selectMatching every matching row; both give the
+    // window's status text. The name and Contains find names as typed.
+    struct FindRequest {
+        std::size_t field = kNameField;
+        FieldOperator op = FieldOperator::Contains;
+        std::string value;
+    };
+    std::string findNext(const FindRequest& request, std::optional<std::size_t> current);
+    std::string selectMatching(const FindRequest& request);
+    std::string findNext(std::string_view typedName, std::optional<std::size_t> current) {
+        return findNext(FindRequest{kNameField, FieldOperator::Contains, std::string(typedName)},
+                        current);
+    }
+    std::string selectMatching(std::string_view typedName) {
+        return selectMatching(FindRequest{kNameField, FieldOperator::Contains, std::string(typedName)});
+    }
+    // What the find window's field choice lists: the name, then $1 ... $N with
+    // the header's texts where the export has a header.
+    std::vector<FieldChoice> findFields() const;
+
+    // The tool tip of a row's name cell (UTF-8): the record's fields, or the
+    // name where the row has no record.
+    std::string nameTip(std::size_t row) const;
 
     const ItemTable& table() const { return table_; }
     const ProgramState& state() const { return state_; }
@@ -122,6 +144,8 @@ private:
     void runLoadCommand();
     void runSaveCommand();
     void runImportCommand();
+    void runRulesCommand();
+    void headerMayHaveChanged();
     void undo();
     void redo();
     void bindKeys();
@@ -137,6 +161,7 @@ private:
     double now() const;
 
     std::unique_ptr<RecoveryWriter> recovery_;
+    std::optional<RecordHeader> header_;
     std::string recoveryFolder_;
     ProgramView& view_;
     ProgramDialogs& dialogs_;

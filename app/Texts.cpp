@@ -438,9 +438,9 @@ Notice rulesRefusedNotice(const std::string& path, const RuleError& error) {
                 path};
 }
 
-Notice rulesUnreadableNotice(const std::string& path) {
+Notice rulesUnreadableNotice(const std::string& path, const ReadProblem& problem) {
     return {NoticeKind::Error, "无法读取规则文件：",
-            "无法读取规则文件（文件不存在、是文件夹，或正被其他程序使用）。\r\n文件：" + path +
+            "无法读取规则文件（" + reasonText(problem) + "）。\r\n文件：" + path +
                 "\r\n物品的标记没有改变。"};
 }
 

@@ -163,7 +163,6 @@ std::vector<LabelPiece> keyHelpPieces(std::string_view labelText);
 
 // Finding items by name.
 inline constexpr const char* kFindTitle = "查找物品";
-inline constexpr const char* kFindLabel = "物品名称：";
 inline constexpr const char* kFindNextButton = "查找下一个";
 inline constexpr const char* kFindAllButton = "全部选中";
 inline constexpr const char* kFindHint = "可用 * 和 ? 作通配符，英文字母不分大小写";
@@ -202,13 +201,13 @@ std::string groupedNumber(std::uint64_t value);
 inline constexpr std::array<std::string_view, 5> kRuleLevelWords = {"极品", "贵重", "拾取", "显示",
                                                                     "隐藏"};
 inline constexpr OpenDialogSettings kRulesDialog = {"应用标记规则", "标记规则文件", "*.rules"};
-inline constexpr const char* kRulesMenuEntry = "应用标记规则(&R)…";
+inline constexpr const char* kRulesMenuEntry = "应用标记规则(&G)…";
 inline constexpr const char* kRulesStepLabel = "应用标记规则";
 inline constexpr std::size_t kRuleCountsShown = 30;
 // "第 3 行：未知的标记等级“最好”（……）"
 std::string ruleErrorText(const RuleError& error);
 Notice rulesRefusedNotice(const std::string& path, const RuleError& error);
-Notice rulesUnreadableNotice(const std::string& path);
+Notice rulesUnreadableNotice(const std::string& path, const ReadProblem& problem);
 Notice rulesReportNotice(const RulesResult& result);
 
 // The tool tip of a name cell: "$1 123  $2 长剑  $3 StdMode 5".

@@ -1,11 +1,11 @@
 #include "shell/FindWindow.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/Program.h"
 #include "shell/UiText.h"
 
 namespace bestitem {
@@ -19,9 +19,15 @@ FindWindow::FindWindow(QWidget* owner, Program& program,
     setWindowTitle(uiText(texts::kFindTitle));
     setModal(false);
 
-    field_ = new QLineEdit(this);
-    field_->setObjectName(QStringLiteral("findField"));
-    field_->setToolTip(uiText(texts::kFindHint));
+    fields_ = new QComboBox(this);
+    fields_->setObjectName(QStringLiteral("findFieldChoice"));
+    operators_ = new QComboBox(this);
+    operators_->setObjectName(QStringLiteral("findOperator"));
+    for (const texts::FieldOperatorChoice& choice : texts::kFieldOperatorChoices) {
+        operators_->addItem(uiText(choice.label), static_cast<int>(choice.op));
+    }
+    value_ = new QLineEdit(this);
+    value_->setObjectName(QStringLiteral("findField"));
     auto* next = new QPushButton(uiText(texts::kFindNextButton), this);
     next->setObjectName(QStringLiteral("findNext"));
     next->setDefault(true);
@@ -29,28 +35,57 @@ FindWindow::FindWindow(QWidget* owner, Program& program,
     all->setObjectName(QStringLiteral("findAll"));
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("findStatus"));
+    auto* hint = new QLabel(uiText(texts::kFieldFindHint), this);
+    hint->setObjectName(QStringLiteral("findHint"));
+    hint->setWordWrap(true);
     connect(next, &QPushButton::clicked, this, &FindWindow::findNext);
     connect(all, &QPushButton::clicked, this, &FindWindow::selectAll);
 
     auto* layout = new QGridLayout(this);
-    layout->addWidget(new QLabel(uiText(texts::kFindLabel), this), 0, 0);
-    layout->addWidget(field_, 0, 1);
-    layout->addWidget(next, 0, 2);
-    layout->addWidget(status_, 1, 0, 1, 2);
-    layout->addWidget(all, 1, 2);
-    field_->setFocus();
+    layout->addWidget(new QLabel(uiText(texts::kFindFieldLabel), this), 0, 0);
+    layout->addWidget(fields_, 0, 1);
+    layout->addWidget(new QLabel(uiText(texts::kFindOperatorLabel), this), 0, 2);
+    layout->addWidget(operators_, 0, 3);
+    layout->addWidget(new QLabel(uiText(texts::kFindValueLabel), this), 1, 0);
+    layout->addWidget(value_, 1, 1, 1, 3);
+    layout->addWidget(next, 1, 4);
+    layout->addWidget(status_, 2, 0, 1, 4);
+    layout->addWidget(all, 2, 4);
+    layout->addWidget(hint, 3, 0, 1, 5);
+    layout->setColumnStretch(1, 1);
+    // Sized to what it holds, the hint's lines included.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    hint->setFixedWidth(360);
+    refreshFields();
+    value_->setFocus();
 }
 
-std::string FindWindow::pattern() const {
-    return field_->text().toStdString();
+void FindWindow::showEvent(QShowEvent* event) {
+    refreshFields();
+    QDialog::showEvent(event);
+}
+
+void FindWindow::refreshFields() {
+    const int chosen = fields_->currentIndex();
+    fields_->clear();
+    for (const FieldChoice& choice : program_.findFields()) {
+        fields_->addItem(uiText(choice.label), QVariant::fromValue<qulonglong>(choice.field));
+    }
+    fields_->setCurrentIndex(chosen >= 0 && chosen < fields_->count() ? chosen : 0);
+}
+
+Program::FindRequest FindWindow::request() const {
+    return {static_cast<std::size_t>(fields_->currentData().toULongLong()),
+            static_cast<FieldOperator>(operators_->currentData().toInt()),
+            value_->text().toStdString()};
 }
 
 void FindWindow::findNext() {
-    status_->setText(uiText(program_.findNext(pattern(), currentRow_())));
+    status_->setText(uiText(program_.findNext(request(), currentRow_())));
 }
 
 void FindWindow::selectAll() {
-    status_->setText(uiText(program_.selectMatching(pattern())));
+    status_->setText(uiText(program_.selectMatching(request())));
 }
 
 }  // namespace bestitem

@@ -4,31 +4,40 @@
 #include <functional>
 #include <optional>
 
+#include "app/Program.h"
+
+class QComboBox;
 class QLabel;
 class QLineEdit;
 
 namespace bestitem {
 
-class Program;
-
-// "查找物品": a small modeless window that finds items by name. "查找下一个"
-// selects the next matching row after the current one, "全部选中" every
-// matching row, so that F1-F4 then mark them. Esc closes it, not the program.
+// "查找物品": a small modeless window that finds items by a field of their
+// record (the name, or $1 ... $N) and an operator. "查找下一个" selects the next
+// matching row after the current one, "全部选中" every matching row, so that
+// F1-F4 then mark them. Esc closes it, not the program.
 class FindWindow : public QDialog {
     Q_OBJECT
 public:
     FindWindow(QWidget* owner, Program& program,
                std::function<std::optional<std::size_t>()> currentRow);
 
+    // The fields of the list as it is now.
+    void refreshFields();
     void findNext();
     void selectAll();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
-    std::string pattern() const;
+    Program::FindRequest request() const;
 
     Program& program_;
     std::function<std::optional<std::size_t>()> currentRow_;
-    QLineEdit* field_;
+    QComboBox* fields_;
+    QComboBox* operators_;
+    QLineEdit* value_;
     QLabel* status_;
 };
 

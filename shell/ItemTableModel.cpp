@@ -59,8 +59,12 @@ QVariant ItemTableModel::data(const QModelIndex& index, int role) const {
     const auto row = static_cast<std::size_t>(index.row());
     const int column = index.column();
     switch (role) {
-        case Qt::DisplayRole:
         case Qt::ToolTipRole:
+            if (column == NameColumn && nameTip_) {
+                return nameTip_(row);
+            }
+            [[fallthrough]];
+        case Qt::DisplayRole:
             if (column == NameColumn) {
                 return decode(table_.name(row));
             }

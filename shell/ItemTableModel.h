@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QIcon>
 #include <QStringDecoder>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,8 @@ public:
     void rowsAppended(std::size_t first, std::size_t count);
     // Mark cells of rows in [first, last] changed.
     void marksChanged(std::size_t first, std::size_t last);
+    // The tool tip of a row's name cell; without it, the name.
+    void setNameTip(std::function<QString(std::size_t row)> nameTip) { nameTip_ = std::move(nameTip); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -37,6 +40,7 @@ private:
     int rows_ = 0;
     mutable QStringDecoder decoder_;
     std::vector<QIcon> headerIcons_;
+    std::function<QString(std::size_t)> nameTip_;
 };
 
 }  // namespace bestitem

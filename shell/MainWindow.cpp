@@ -353,6 +353,7 @@ void MainWindow::createControls() {
 
 void MainWindow::createList() {
     model_ = new ItemTableModel(program_->table(), this);
+    model_->setNameTip([this](std::size_t row) { return uiText(program_->nameTip(row)); });
     list_ = new QTableView(this);
     list_->setModel(model_);
     setUpItemList(*list_);

@@ -2,7 +2,6 @@
 
 #include <commctrl.h>
 
-#include "app/Program.h"
 #include "formats/win32/WideText.h"
 
 namespace bestitem::win32 {
@@ -10,6 +9,14 @@ namespace {
 
 constexpr wchar_t kClass[] = L"BestItemToolFind";
 constexpr int kSelectAllId = 2001;
+
+std::wstring textOf(HWND control) {
+    const int length = ::GetWindowTextLengthW(control);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    ::GetWindowTextW(control, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
 
 }  // namespace
 
@@ -25,27 +32,45 @@ FindItemsWindow::FindItemsWindow(HWND owner, HFONT font, Program& program,
     windowClass.lpszClassName = kClass;
     ::RegisterClassExW(&windowClass);
 
+    constexpr int kWidth = 400;
+    constexpr int kClientHeight = 150;
+    RECT outer{0, 0, kWidth, kClientHeight};
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    ::AdjustWindowRectEx(&outer, style, FALSE, WS_EX_TOOLWINDOW);
     RECT frame{};
     ::GetWindowRect(owner, &frame);
-    window_ =
-        ::CreateWindowExW(WS_EX_TOOLWINDOW, kClass, widen(texts::kFindTitle).c_str(),
-                          WS_POPUP | WS_CAPTION | WS_SYSMENU, frame.right - 380, frame.top + 60,
-                          360, 110, owner, nullptr, windowClass.hInstance, this);
-    auto child = [&](const wchar_t* kind, const std::string& text, DWORD style, int x, int y,
+    window_ = ::CreateWindowExW(WS_EX_TOOLWINDOW, kClass, widen(texts::kFindTitle).c_str(), style,
+                                frame.right - kWidth - 20, frame.top + 60,
+                                outer.right - outer.left, outer.bottom - outer.top, owner, nullptr,
+                                windowClass.hInstance, this);
+    auto child = [&](const wchar_t* kind, const std::string& text, DWORD childStyle, int x, int y,
                      int width, int height, int id, DWORD exStyle = 0) {
         HWND made = ::CreateWindowExW(exStyle, kind, widen(text).c_str(),
-                                      WS_CHILD | WS_VISIBLE | style, x, y, width, height, window_,
-                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                      WS_CHILD | WS_VISIBLE | childStyle, x, y, width, height,
+                                      window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                       ::GetModuleHandleW(nullptr), nullptr);
         ::SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         return made;
     };
-    child(WC_STATICW, texts::kFindLabel, SS_LEFT, 10, 14, 70, 18, 0);
-    field_ = child(WC_EDITW, "", WS_TABSTOP | ES_AUTOHSCROLL, 80, 10, 160, 22, 0, WS_EX_CLIENTEDGE);
-    child(WC_BUTTONW, texts::kFindNextButton, WS_TABSTOP | BS_DEFPUSHBUTTON, 250, 9, 95, 24, IDOK);
-    child(WC_BUTTONW, texts::kFindAllButton, WS_TABSTOP | BS_PUSHBUTTON, 250, 40, 95, 24,
+    child(WC_STATICW, texts::kFindFieldLabel, SS_LEFT, 10, 13, 40, 18, 0);
+    fields_ = child(WC_COMBOBOXW, "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 50, 9, 160, 300,
+                    0);
+    child(WC_STATICW, texts::kFindOperatorLabel, SS_LEFT, 220, 13, 40, 18, 0);
+    operators_ = child(WC_COMBOBOXW, "", WS_TABSTOP | CBS_DROPDOWNLIST, 260, 9, 130, 300, 0);
+    for (const texts::FieldOperatorChoice& choice : texts::kFieldOperatorChoices) {
+        const LRESULT index = ::SendMessageW(operators_, CB_ADDSTRING, 0,
+                                             reinterpret_cast<LPARAM>(widen(choice.label).c_str()));
+        ::SendMessageW(operators_, CB_SETITEMDATA, static_cast<WPARAM>(index),
+                       static_cast<LPARAM>(choice.op));
+    }
+    ::SendMessageW(operators_, CB_SETCURSEL, 0, 0);
+    child(WC_STATICW, texts::kFindValueLabel, SS_LEFT, 10, 44, 40, 18, 0);
+    value_ = child(WC_EDITW, "", WS_TABSTOP | ES_AUTOHSCROLL, 50, 40, 235, 22, 0, WS_EX_CLIENTEDGE);
+    child(WC_BUTTONW, texts::kFindNextButton, WS_TABSTOP | BS_DEFPUSHBUTTON, 295, 39, 95, 24, IDOK);
+    status_ = child(WC_STATICW, "", SS_LEFT, 10, 74, 275, 18, 0);
+    child(WC_BUTTONW, texts::kFindAllButton, WS_TABSTOP | BS_PUSHBUTTON, 295, 70, 95, 24,
           kSelectAllId);
-    status_ = child(WC_STATICW, "", SS_LEFT, 10, 44, 230, 18, 0);
+    child(WC_STATICW, texts::kFieldFindHint, SS_LEFT, 10, 102, 380, 42, 0);
 }
 
 FindItemsWindow::~FindItemsWindow() {
@@ -54,11 +79,25 @@ FindItemsWindow::~FindItemsWindow() {
     }
 }
 
+void FindItemsWindow::refreshFields() {
+    const LRESULT chosen = ::SendMessageW(fields_, CB_GETCURSEL, 0, 0);
+    ::SendMessageW(fields_, CB_RESETCONTENT, 0, 0);
+    for (const FieldChoice& choice : program_.findFields()) {
+        const LRESULT index = ::SendMessageW(fields_, CB_ADDSTRING, 0,
+                                             reinterpret_cast<LPARAM>(widen(choice.label).c_str()));
+        ::SendMessageW(fields_, CB_SETITEMDATA, static_cast<WPARAM>(index),
+                       static_cast<LPARAM>(choice.field));
+    }
+    const LRESULT count = ::SendMessageW(fields_, CB_GETCOUNT, 0, 0);
+    ::SendMessageW(fields_, CB_SETCURSEL, chosen >= 0 && chosen < count ? chosen : 0, 0);
+}
+
 void FindItemsWindow::show() {
+    refreshFields();
     ::ShowWindow(window_, SW_SHOW);
     ::SetForegroundWindow(window_);
-    ::SetFocus(field_);
-    ::SendMessageW(field_, EM_SETSEL, 0, -1);
+    ::SetFocus(value_);
+    ::SendMessageW(value_, EM_SETSEL, 0, -1);
 }
 
 bool FindItemsWindow::takeMessage(MSG& message) {
@@ -95,20 +134,16 @@ LRESULT CALLBACK FindItemsWindow::procedure(HWND window, UINT message, WPARAM wP
     return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
-namespace {
-
-std::wstring textOf(HWND control) {
-    const int length = ::GetWindowTextLengthW(control);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    ::GetWindowTextW(control, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(length));
-    return text;
-}
-
-}  // namespace
-
-std::string FindItemsWindow::pattern() const {
-    return narrow(textOf(field_));
+Program::FindRequest FindItemsWindow::request() const {
+    const LRESULT field = ::SendMessageW(fields_, CB_GETCURSEL, 0, 0);
+    const LRESULT op = ::SendMessageW(operators_, CB_GETCURSEL, 0, 0);
+    return {field >= 0 ? static_cast<std::size_t>(
+                             ::SendMessageW(fields_, CB_GETITEMDATA, static_cast<WPARAM>(field), 0))
+                       : kNameField,
+            op >= 0 ? static_cast<FieldOperator>(
+                          ::SendMessageW(operators_, CB_GETITEMDATA, static_cast<WPARAM>(op), 0))
+                    : FieldOperator::Contains,
+            narrow(textOf(value_))};
 }
 
 std::wstring FindItemsWindow::statusText() const {
@@ -116,11 +151,11 @@ std::wstring FindItemsWindow::statusText() const {
 }
 
 void FindItemsWindow::findNext() {
-    ::SetWindowTextW(status_, widen(program_.findNext(pattern(), currentRow_())).c_str());
+    ::SetWindowTextW(status_, widen(program_.findNext(request(), currentRow_())).c_str());
 }
 
 void FindItemsWindow::selectAll() {
-    ::SetWindowTextW(status_, widen(program_.selectMatching(pattern())).c_str());
+    ::SetWindowTextW(status_, widen(program_.selectMatching(request())).c_str());
 }
 
 }  // namespace bestitem::win32

@@ -6,15 +6,12 @@
 #include <optional>
 #include <string>
 
-#include "app/Texts.h"
-
-namespace bestitem {
-class Program;
-}
+#include "app/Program.h"
 
 namespace bestitem::win32 {
 
-// "查找物品": a small modeless window owned by the main window. "查找下一个"
+// "查找物品": a small modeless window owned by the main window, finding items by
+// a field of their record (the name, or $1 ... $N) and an operator. "查找下一个"
 // (the default button, so Enter) selects the next matching row after the
 // current one; "全部选中" every matching row. Esc closes it, not the program.
 class FindItemsWindow {
@@ -26,6 +23,9 @@ public:
     FindItemsWindow& operator=(const FindItemsWindow&) = delete;
 
     HWND handle() const { return window_; }
+    HWND valueField() const { return value_; }
+    HWND fieldChoice() const { return fields_; }
+    HWND operatorChoice() const { return operators_; }
     void show();
     // As the buttons do; the status text shows what they found.
     void findNext();
@@ -36,12 +36,15 @@ public:
 
 private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    std::string pattern() const;
+    void refreshFields();
+    Program::FindRequest request() const;
 
     Program& program_;
     std::function<std::optional<std::size_t>()> currentRow_;
     HWND window_ = nullptr;
-    HWND field_ = nullptr;
+    HWND fields_ = nullptr;
+    HWND operators_ = nullptr;
+    HWND value_ = nullptr;
     HWND status_ = nullptr;
 };
 

@@ -9,8 +9,9 @@
 #include "win32/Look.h"
 
 namespace bestitem::win32 {
-ItemListView::ItemListView(HWND parent, int id, RECT geometry, const ItemTable& table, HFONT font)
-    : table_(table) {
+ItemListView::ItemListView(HWND parent, int id, RECT geometry, const ItemTable& table, HFONT font,
+                           std::function<std::string(std::size_t)> tipOf)
+    : table_(table), tipOf_(std::move(tipOf)) {
     list_ = ::CreateWindowExW(
         WS_EX_STATICEDGE, WC_LISTVIEWW, L"",
         WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_NOSORTHEADER | LVS_OWNERDATA,
@@ -141,8 +142,16 @@ bool ItemListView::onNotify(const NMHDR& header, LRESULT& result) {
         case LVN_GETINFOTIPW: {
             auto& tip = *reinterpret_cast<NMLVGETINFOTIPW*>(const_cast<NMHDR*>(&header));
             const auto row = static_cast<std::size_t>(tip.iItem);
-            if (tip.iItem >= 0 && row < shownRows_ && (tip.dwFlags & LVGIT_UNFOLDED) == 0) {
-                decodeGbkInto(table_.name(row), tip.pszText, tip.cchTextMax);
+            if (tip.iItem >= 0 && row < shownRows_ && tip.cchTextMax > 0) {
+                if (tipOf_) {
+                    const std::wstring text = widen(tipOf_(row));
+                    const std::size_t length =
+                        std::min<std::size_t>(text.size(), static_cast<std::size_t>(tip.cchTextMax) - 1);
+                    text.copy(tip.pszText, length);
+                    tip.pszText[length] = L'\0';
+                } else if ((tip.dwFlags & LVGIT_UNFOLDED) == 0) {
+                    decodeGbkInto(table_.name(row), tip.pszText, tip.cchTextMax);
+                }
             }
             result = 0;
             return true;

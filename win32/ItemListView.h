@@ -4,7 +4,9 @@
 // After windows.h, which it needs.
 #include <commctrl.h>
 
+#include <functional>
 #include <span>
+#include <string>
 
 #include "items/ItemTable.h"
 #include "items/LargeMemory.h"
@@ -15,7 +17,9 @@ namespace bestitem::win32 {
 // control stores nothing per row and a million rows cost only a count.
 class ItemListView {
 public:
-    ItemListView(HWND parent, int id, RECT geometry, const ItemTable& table, HFONT font);
+    // `tipOf`: the tool tip of a row (UTF-8); its name when not given.
+    ItemListView(HWND parent, int id, RECT geometry, const ItemTable& table, HFONT font,
+                 std::function<std::string(std::size_t)> tipOf = {});
     ~ItemListView();
     ItemListView(const ItemListView&) = delete;
     ItemListView& operator=(const ItemListView&) = delete;
@@ -40,6 +44,7 @@ private:
     const ItemTable& table_;
     std::size_t shownRows_ = 0;
     HIMAGELIST headerPictures_ = nullptr;
+    std::function<std::string(std::size_t)> tipOf_;
 };
 
 }  // namespace bestitem::win32

@@ -167,7 +167,8 @@ void MainWindow::createControls() {
             case layout::ControlKind::ReportList:
                 list_ = std::make_unique<ItemListView>(
                     parent, id, RECT{at.left, at.top, at.left + at.width, at.top + at.height},
-                    program_.table(), font_);
+                    program_.table(), font_,
+                    [this](std::size_t row) { return program_.nameTip(row); });
                 control = list_->handle();
                 break;
             case layout::ControlKind::GroupBox:

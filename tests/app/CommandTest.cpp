@@ -30,6 +30,7 @@ std::vector<std::string> menuLines(const Program& program) {
 TEST_F(CommandTest, TheListMenuFollowsTheProgramsState) {
     using Lines = std::vector<std::string>;
     const Lines empty = {"导入极品文件标记(&I)…\tCtrl+I",
+                         "应用标记规则(&G)…\tCtrl+R",
                          "-",
                          "撤销(&U)\tCtrl+Z (off)",
                          "重做(&R)\tCtrl+Y (off)",
@@ -50,7 +51,7 @@ TEST_F(CommandTest, TheListMenuFollowsTheProgramsState) {
 
     load("1;A;x\r\n2;B;y");
     Lines loaded = empty;
-    for (std::size_t line = 7; line < loaded.size(); ++line) {
+    for (std::size_t line = 8; line < loaded.size(); ++line) {
         if (loaded[line] != "-") {
             loaded[line].resize(loaded[line].size() - 6);  // no " (off)"
         }
@@ -59,11 +60,11 @@ TEST_F(CommandTest, TheListMenuFollowsTheProgramsState) {
 
     pressKey(4);
     Lines afterKey = loaded;
-    afterKey[2] = "撤销 F5 全部极品(&U)\tCtrl+Z";
+    afterKey[3] = "撤销 F5 全部极品(&U)\tCtrl+Z";
     EXPECT_EQ(menuLines(program), afterKey);
     program.run(CommandId::Undo);
     Lines afterUndo = loaded;
-    afterUndo[3] = "重做 F5 全部极品(&R)\tCtrl+Y";
+    afterUndo[4] = "重做 F5 全部极品(&R)\tCtrl+Y";
     EXPECT_EQ(menuLines(program), afterUndo);
 
     // During a long load only finding and marking stay on: the menu can show
@@ -73,9 +74,10 @@ TEST_F(CommandTest, TheListMenuFollowsTheProgramsState) {
     window.whileBusy = [&](const BusyReport&) {
         const Lines busy = menuLines(program);
         EXPECT_EQ(busy[0], "导入极品文件标记(&I)…\tCtrl+I (off)");
-        EXPECT_EQ(busy[3], "重做 F5 全部极品(&R)\tCtrl+Y (off)");
-        EXPECT_EQ(busy[5], "查找物品(&F)…\tCtrl+F");
-        EXPECT_EQ(busy[7], "极品（F&1）");
+        EXPECT_EQ(busy[1], "应用标记规则(&G)…\tCtrl+R (off)");
+        EXPECT_EQ(busy[4], "重做 F5 全部极品(&R)\tCtrl+Y (off)");
+        EXPECT_EQ(busy[6], "查找物品(&F)…\tCtrl+F");
+        EXPECT_EQ(busy[8], "极品（F&1）");
         checked = true;
         return true;
     };
@@ -104,6 +106,7 @@ TEST_F(CommandTest, TheWindowsKeysRunTheirCommands) {
     const Case cases[] = {
         {{kVirtualEscape}, CommandId::Close},
         {{'I', true}, CommandId::Import},
+        {{'R', true}, CommandId::ApplyRules},
         {{'Z', true}, CommandId::Undo},
         {{'Y', true}, CommandId::Redo},
         {{'Z', true, true}, CommandId::Redo},

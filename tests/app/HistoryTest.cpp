@@ -76,9 +76,12 @@ TEST_F(HistoryTest, SequencesOfChangesUndoAndRedo) {
             }
         }
         EXPECT_EQ(marks, c.marks) << c.actions;
-        const std::vector<MenuEntry> menu = program.listMenu();
-        EXPECT_EQ(menu[2].label, std::string(c.undoEntry) + "(&U)") << c.actions;
-        EXPECT_EQ(menu[3].label, std::string(c.redoEntry) + "(&R)") << c.actions;
+        std::map<CommandId, std::string> labels;
+        for (const MenuEntry& entry : program.listMenu()) {
+            labels[entry.command] = entry.label;
+        }
+        EXPECT_EQ(labels[CommandId::Undo], std::string(c.undoEntry) + "(&U)") << c.actions;
+        EXPECT_EQ(labels[CommandId::Redo], std::string(c.redoEntry) + "(&R)") << c.actions;
     }
 }
 

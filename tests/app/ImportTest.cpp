@@ -70,7 +70,7 @@ TEST_F(ImportTest, TheKthLineOfANameMarksItsKthRowAndTheOthersBecomeTheSelection
 
     program.run(CommandId::Undo);  // the import is one step
     EXPECT_EQ(allMarks(), "0000 0000 0000 0000 0000 1111");
-    EXPECT_EQ(program.listMenu()[3].label, "重做 导入极品文件标记(&R)");
+    EXPECT_EQ(menuLabel(CommandId::Redo), "重做 导入极品文件标记(&R)");
 }
 
 TEST(ImportPlan, EveryLineIsCountedOnceAndFurtherRowsTakeTheLastLine) {

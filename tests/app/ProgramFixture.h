@@ -112,6 +112,16 @@ protected:
         return readBytes(dir.file(name));
     }
 
+    // The label of a command's entry in the list's menu.
+    std::string menuLabel(CommandId command) const {
+        for (const MenuEntry& entry : program.listMenu()) {
+            if (!entry.isSeparator() && entry.command == command) {
+                return entry.label;
+            }
+        }
+        return {};
+    }
+
     HotKeyId idOfKey(int k) const { return program.state().keys.ids[static_cast<std::size_t>(k)]; }
     void pressKey(int k) { program.notifyKey(idOfKey(k)); }
     void select(std::initializer_list<std::size_t> rows) { window.selection.assign(rows); }

@@ -312,7 +312,7 @@ TEST_F(ProgramTest, ALoadStopsWhenCancelledOrTheWindowGoes) {
     EXPECT_EQ(window.appended.size(), 1u);
     EXPECT_EQ(window.busyEnded, 1);
     EXPECT_TRUE(window.notices.empty());
-    EXPECT_EQ(program.listMenu()[2].label, "撤销 F5 全部极品(&U)");  // the history as it was
+    EXPECT_EQ(menuLabel(CommandId::Undo), "撤销 F5 全部极品(&U)");  // the history as it was
 
     // Cancelled while the rows are made: none of them stays.
     std::string many;

@@ -142,6 +142,21 @@ import_file "$work/first.ini"
 save_to "$work/round-trip.ini"
 expect_bytes "$work/round-trip.ini" "$work/first.ini"
 
+step "a rule file marks the list in one step; Ctrl+Z takes the whole file back"
+printf '# by field\n拾取 $2~helm\n显示 $1=2\n' >"$work/marks.rules"
+focus_main
+xdotool key ctrl+r
+answer_dialog "应用标记规则" "$(fe_path "$work/marks.rules")"
+confirm_box 规则应用完成
+save_to "$work/ruled.ini"
+expected_marks 0,1,1,1 0,0,0,1 0,0,1,1 >"$work/ruled.expected"
+expect_bytes "$work/ruled.ini" "$work/ruled.expected"
+focus_main
+xdotool key ctrl+z
+wait_for_event '^marks '
+save_to "$work/unruled.ini"
+expect_bytes "$work/unruled.ini" "$work/first.ini"
+
 step "an export and a best-item file dropped on the window"
 printf 'Version=20191122\r\nHelm=1,1,1,1' >"$work/helm.ini"
 fe_drop "$export_file" "$work/helm.ini"

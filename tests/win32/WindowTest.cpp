@@ -262,12 +262,22 @@ TEST_F(WindowTest, TheFindWindowFindsAndTheWindowsKeysActInIt) {
     win32::FindItemsWindow* find = window.findWindow();
     ASSERT_NE(find, nullptr);
     EXPECT_TRUE(::IsWindowVisible(find->handle()));
-    HWND field = ::GetWindow(find->handle(), GW_CHILD);
-    field = ::GetWindow(field, GW_HWNDNEXT);  // after the label
+    HWND field = find->valueField();
     ::SetWindowTextW(field, L"sword");
     find->selectAll();
     EXPECT_EQ(find->statusText(), L"找到 2 个物品");
     EXPECT_EQ(ListView_GetSelectedCount(window.list().handle()), 2u);
+    // By a field: $1 (the index) 大于 1.
+    EXPECT_EQ(::SendMessageW(find->fieldChoice(), CB_GETCOUNT, 0, 0), 4);  // 名称, $1, $2, $3
+    ::SendMessageW(find->fieldChoice(), CB_SETCURSEL, 1, 0);
+    ::SendMessageW(find->operatorChoice(), CB_SETCURSEL, 3, 0);
+    ::SetWindowTextW(field, L"1");
+    find->selectAll();
+    EXPECT_EQ(find->statusText(), L"找到 2 个物品");
+    ::SendMessageW(find->fieldChoice(), CB_SETCURSEL, 0, 0);
+    ::SendMessageW(find->operatorChoice(), CB_SETCURSEL, 0, 0);
+    ::SetWindowTextW(field, L"sword");
+    find->selectAll();
     hotKey(0);
     EXPECT_EQ(cellText(2, 2), L"√");
     EXPECT_TRUE(press(field, 'Z', true));  // Ctrl+Z while the find window has the focus
