@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "app/NameSearch.h"
-#include "app/Texts.h"
 #include "app/RowFields.h"
 #include "app/RowParts.h"
+#include "app/Texts.h"
 
 namespace bestitem {
 namespace {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <charconv>
 
-#include "app/Texts.h"
 #include "app/RowFields.h"
 #include "app/RowParts.h"
+#include "app/Texts.h"
 #include "formats/CodePage.h"
 
 namespace bestitem {

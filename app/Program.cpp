@@ -272,9 +272,9 @@ void Program::runShortcut(CommandId command) {
 std::vector<Shortcut> Program::shortcuts() {
     std::vector<Shortcut> keys = {
         {{kVirtualEscape}, CommandId::Close}, {{'I', true}, CommandId::Import},
-        {{'R', true}, CommandId::ApplyRules},
-        {{'Z', true}, CommandId::Undo},       {{'Y', true}, CommandId::Redo},
-        {{'Z', true, true}, CommandId::Redo}, {{'F', true}, CommandId::Find},
+        {{'R', true}, CommandId::ApplyRules}, {{'Z', true}, CommandId::Undo},
+        {{'Y', true}, CommandId::Redo},       {{'Z', true, true}, CommandId::Redo},
+        {{'F', true}, CommandId::Find},
     };
     for (int key = 0; key < 9; ++key) {
         keys.push_back({{kFirstFunctionVirtualKey + key}, markCommand(key)});
@@ -366,11 +366,10 @@ Program::FileOutcome Program::loadFile(const std::string& path, bool fromDrop) {
     std::size_t added = 0;
     const auto append = [&] {
         // The table keeps the file's memory as the rows' records.
-        added = appendExportFile(table_, std::move(file), kMaxRows - first,
-                                 [&busy](auto done, auto total) {
-                                     return busy.report(texts::makingRowsProgressText, done, total,
-                                                        kReadingShare, 1);
-                                 });
+        added = appendExportFile(
+            table_, std::move(file), kMaxRows - first, [&busy](auto done, auto total) {
+                return busy.report(texts::makingRowsProgressText, done, total, kReadingShare, 1);
+            });
     };
     bool fits = false;
     try {
@@ -828,8 +827,8 @@ std::string Program::findNext(const FindRequest& request, std::optional<std::siz
             }
         }
     } else if (const std::optional<std::string> gbk = encodeGbk(request.value)) {
-        found = nextRowMeeting(table_, FieldQuery{request.field, FieldTest(request.op, *gbk)},
-                               current);
+        found =
+            nextRowMeeting(table_, FieldQuery{request.field, FieldTest(request.op, *gbk)}, current);
     } else {
         return texts::kFindValueNotGbk;
     }

@@ -9,11 +9,11 @@
 
 #include "app/Commands.h"
 #include "app/FieldSearch.h"
-#include "app/RecordTip.h"
 #include "app/KeyBindings.h"
 #include "app/MarkHistory.h"
 #include "app/ProgramState.h"
 #include "app/ProgramWindow.h"
+#include "app/RecordTip.h"
 #include "app/RecoveryCopy.h"
 #include "app/Texts.h"
 #include "formats/LocalDate.h"
@@ -106,7 +106,8 @@ public:
                         current);
     }
     std::string selectMatching(std::string_view typedName) {
-        return selectMatching(FindRequest{kNameField, FieldOperator::Contains, std::string(typedName)});
+        return selectMatching(
+            FindRequest{kNameField, FieldOperator::Contains, std::string(typedName)});
     }
     // What the find window's field choice lists: the name, then $1 ... $N with
     // the header's texts where the export has a header.

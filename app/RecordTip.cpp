@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/FieldCondition.h"
-#include "app/Texts.h"
 #include "app/RowFields.h"
+#include "app/Texts.h"
 #include "formats/CodePage.h"
 
 namespace bestitem {

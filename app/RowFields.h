@@ -35,6 +35,7 @@ public:
         }
         return cursor_.field(number);
     }
+
 private:
     const ItemTable& table_;
     FieldCursor cursor_;

@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
         .write(exportText.data(), static_cast<long>(exportText.size()));
 
     double append = 1e9, levelAll = 1e9, keyOnSelected = 1e9, scrollToEnd = 1e9, undoAll = 1e9,
-           findAll = 1e9;
+           findAll = 1e9, fieldFindAll = 1e9;
     std::size_t found = 0;
     const std::string typedFragment = decodeGbk(bench::kFragment);
     for (int run = 0; run < kRuns; ++run) {
@@ -133,6 +133,12 @@ int main(int argc, char** argv) {
         findAll = std::min(findAll,
                            milliseconds([&] { window.program().selectMatching(typedFragment); }));
         found = window.selectedRows().size();
+        window.list().clearSelection();
+        settle();
+        // A numeric field: $6 holds 0 to 9999, so a tenth of the rows.
+        const Program::FindRequest priceAbove{6, FieldOperator::GreaterOrEqual, "9000"};
+        fieldFindAll = std::min(fieldFindAll,
+                                milliseconds([&] { window.program().selectMatching(priceAbove); }));
     }
     std::filesystem::remove(exportPath);
     bench::printFigure("list_append_1m_rows", append, "ms", "<=", 150, "ms");
@@ -142,5 +148,6 @@ int main(int argc, char** argv) {
     bench::printFigure("undo_level_all_1m_rows", undoAll, "ms", "<=", 16, "ms");
     std::printf("# 全部选中 found %zu of %zu names\n", found, kRows);
     bench::printFigure("find_select_all_1m", findAll, "ms", "<=", 50, "ms");
+    bench::printFigure("field_find_select_all_1m", fieldFindAll, "ms", "<=", 50, "ms");
     return 0;
 }

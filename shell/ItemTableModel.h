@@ -26,7 +26,9 @@ public:
     // Mark cells of rows in [first, last] changed.
     void marksChanged(std::size_t first, std::size_t last);
     // The tool tip of a row's name cell; without it, the name.
-    void setNameTip(std::function<QString(std::size_t row)> nameTip) { nameTip_ = std::move(nameTip); }
+    void setNameTip(std::function<QString(std::size_t row)> nameTip) {
+        nameTip_ = std::move(nameTip);
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -39,10 +39,10 @@ FindItemsWindow::FindItemsWindow(HWND owner, HFONT font, Program& program,
     ::AdjustWindowRectEx(&outer, style, FALSE, WS_EX_TOOLWINDOW);
     RECT frame{};
     ::GetWindowRect(owner, &frame);
-    window_ = ::CreateWindowExW(WS_EX_TOOLWINDOW, kClass, widen(texts::kFindTitle).c_str(), style,
-                                frame.right - kWidth - 20, frame.top + 60,
-                                outer.right - outer.left, outer.bottom - outer.top, owner, nullptr,
-                                windowClass.hInstance, this);
+    window_ =
+        ::CreateWindowExW(WS_EX_TOOLWINDOW, kClass, widen(texts::kFindTitle).c_str(), style,
+                          frame.right - kWidth - 20, frame.top + 60, outer.right - outer.left,
+                          outer.bottom - outer.top, owner, nullptr, windowClass.hInstance, this);
     auto child = [&](const wchar_t* kind, const std::string& text, DWORD childStyle, int x, int y,
                      int width, int height, int id, DWORD exStyle = 0) {
         HWND made = ::CreateWindowExW(exStyle, kind, widen(text).c_str(),
@@ -53,8 +53,8 @@ FindItemsWindow::FindItemsWindow(HWND owner, HFONT font, Program& program,
         return made;
     };
     child(WC_STATICW, texts::kFindFieldLabel, SS_LEFT, 10, 13, 40, 18, 0);
-    fields_ = child(WC_COMBOBOXW, "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 50, 9, 160, 300,
-                    0);
+    fields_ =
+        child(WC_COMBOBOXW, "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 50, 9, 160, 300, 0);
     child(WC_STATICW, texts::kFindOperatorLabel, SS_LEFT, 220, 13, 40, 18, 0);
     operators_ = child(WC_COMBOBOXW, "", WS_TABSTOP | CBS_DROPDOWNLIST, 260, 9, 130, 300, 0);
     for (const texts::FieldOperatorChoice& choice : texts::kFieldOperatorChoices) {

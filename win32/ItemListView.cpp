@@ -145,8 +145,8 @@ bool ItemListView::onNotify(const NMHDR& header, LRESULT& result) {
             if (tip.iItem >= 0 && row < shownRows_ && tip.cchTextMax > 0) {
                 if (tipOf_) {
                     const std::wstring text = widen(tipOf_(row));
-                    const std::size_t length =
-                        std::min<std::size_t>(text.size(), static_cast<std::size_t>(tip.cchTextMax) - 1);
+                    const std::size_t length = std::min<std::size_t>(
+                        text.size(), static_cast<std::size_t>(tip.cchTextMax) - 1);
                     text.copy(tip.pszText, length);
                     tip.pszText[length] = L'\0';
                 } else if ((tip.dwFlags & LVGIT_UNFOLDED) == 0) {

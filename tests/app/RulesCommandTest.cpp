@@ -34,15 +34,16 @@ TEST_F(RulesCommandTest, ARuleFileMarksTheCatalogueInOneStepThatUndoTakesBack) {
     ASSERT_EQ(window.notices.size(), 1u);
     const texts::Notice& report = window.notices[0];
     EXPECT_EQ(report.title, "规则应用完成：");
-    for (const char* line : {"第 2 行（拾取）：2 个", "第 3 行（极品）：1 个", "第 4 行（显示）：1 个",
-                             "第 5 行（隐藏）：1 个"}) {
+    for (const char* line : {"第 2 行（拾取）：2 个", "第 3 行（极品）：1 个",
+                             "第 4 行（显示）：1 个", "第 5 行（隐藏）：1 个"}) {
         EXPECT_NE(report.text.find(line), std::string::npos) << line << "\n" << report.text;
     }
     EXPECT_EQ(menuLabel(CommandId::Undo), "撤销 应用标记规则(&U)");
     program.run(CommandId::Undo);
     EXPECT_EQ(allMarks(), "0000 0000 0000 1111");
-    EXPECT_EQ(save(), "Version=20191122\r\n\xB3\xA4\xBD\xA3=0,0,0,0\r\nPotion=0,0,0,0\r\n"
-                      "Shield=0,0,0,0\r\nJunk=1,1,1,1");
+    EXPECT_EQ(save(),
+              "Version=20191122\r\n\xB3\xA4\xBD\xA3=0,0,0,0\r\nPotion=0,0,0,0\r\n"
+              "Shield=0,0,0,0\r\nJunk=1,1,1,1");
 }
 
 TEST_F(RulesCommandTest, ABadRuleFileIsRefusedWithItsLineAndChangesNothing) {
