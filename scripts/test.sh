@@ -34,7 +34,8 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows
 source scripts/display.sh
 source scripts/wine-env.sh
-display_start --window-manager  # the window tests make real windows
+# The window tests make real windows, at up to twice the size: a big screen.
+display_size=2560x1600 display_start --window-manager
 wine_env_start "$PWD/build/windows/wineprefix"
 trap 'wine_env_stop; display_stop' EXIT
 ctest --preset windows

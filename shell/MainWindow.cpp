@@ -25,7 +25,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <vector>
 
+#include "app/CaptionLines.h"
 #include "app/EventLog.h"
 #include "shell/FindWindow.h"
 #include "shell/GlobalKeys.h"
@@ -72,28 +74,6 @@ QGroupBox::title {
 }
 )";
 
-// Breaks a text into lines at runs of spaces only, as the platform's buttons do,
-// so "     设置完毕     保  存" shows as "设置完毕" over "保  存".
-QStringList wrapAtSpaces(const QString& text, const QFontMetrics& metrics, int width) {
-    static const QRegularExpression words(QStringLiteral("(\\s*)(\\S+)"));
-    QStringList lines;
-    QString line;
-    for (auto match = words.globalMatch(text); match.hasNext();) {
-        const auto word = match.next();
-        const QString extended = line.isEmpty() ? word.captured(2) : line + word.captured(0);
-        if (!line.isEmpty() && metrics.horizontalAdvance(extended) > width) {
-            lines.append(line);
-            line = word.captured(2);
-        } else {
-            line = extended;
-        }
-    }
-    if (!line.isEmpty()) {
-        lines.append(line);
-    }
-    return lines;
-}
-
 // A push button whose text wraps onto several lines when it does not fit.
 class WrappingButton : public QPushButton {
 public:
@@ -108,8 +88,16 @@ protected:
         style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
         painter.setPen(palette().color(QPalette::ButtonText));
         const QRect area = rect().adjusted(3, 2, -3, -2);
-        painter.drawText(area, Qt::AlignCenter,
-                         wrapAtSpaces(text(), fontMetrics(), area.width()).join('\n'));
+        const QFontMetrics metrics = fontMetrics();
+        QStringList lines;
+        for (const std::string& line :
+             captionLines(text().toStdString(), area.width(), [&metrics](std::string_view part) {
+                 return metrics.horizontalAdvance(
+                     QString::fromUtf8(part.data(), static_cast<qsizetype>(part.size())));
+             })) {
+            lines.append(QString::fromStdString(line));
+        }
+        painter.drawText(area, Qt::AlignCenter, lines.join('\n'));
     }
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/win32/WideText.h"
+#include "win32/Dpi.h"
 
 namespace bestitem::win32 {
 namespace {
@@ -110,15 +111,16 @@ void showReport(HWND owner, HFONT font, const texts::Notice& notice) {
     ::RegisterClassExW(&windowClass);
 
     const std::wstring text = widen(notice.text);
-    constexpr int kWidth = 480;
-    constexpr int kMargin = 12;
-    constexpr int kDetailsHeight = 140;
-    constexpr int kButtonWidth = 90;
-    constexpr int kButtonHeight = 26;
+    const int dpi = dpiOf(owner);
+    const int kWidth = scaled(480, dpi);
+    const int kMargin = scaled(12, dpi);
+    const int kDetailsHeight = scaled(140, dpi);
+    const int kButtonWidth = scaled(90, dpi);
+    const int kButtonHeight = scaled(26, dpi);
     // The text's own height in the font, so the window has no empty band.
     HDC screen = ::GetDC(nullptr);
     HGDIOBJ oldFont = ::SelectObject(screen, font);
-    RECT measured{0, 0, kWidth - 2 * kMargin - 8, 0};
+    RECT measured{0, 0, kWidth - 2 * kMargin - scaled(8, dpi), 0};
     ::DrawTextW(screen, text.c_str(), static_cast<int>(text.size()), &measured,
                 DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
     ::SelectObject(screen, oldFont);

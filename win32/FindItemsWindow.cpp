@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "formats/win32/WideText.h"
+#include "win32/Dpi.h"
 
 namespace bestitem::win32 {
 namespace {
@@ -20,7 +21,7 @@ std::wstring textOf(HWND control) {
 
 }  // namespace
 
-FindItemsWindow::FindItemsWindow(HWND owner, HFONT font, Program& program,
+FindItemsWindow::FindItemsWindow(HWND owner, HFONT font, int dpi, Program& program,
                                  std::function<std::optional<std::size_t>()> currentRow)
     : program_(program), currentRow_(std::move(currentRow)) {
     WNDCLASSEXW windowClass{};
@@ -32,8 +33,9 @@ FindItemsWindow::FindItemsWindow(HWND owner, HFONT font, Program& program,
     windowClass.lpszClassName = kClass;
     ::RegisterClassExW(&windowClass);
 
-    constexpr int kWidth = 400;
-    constexpr int kClientHeight = 150;
+    const auto at = [dpi](int length) { return scaled(length, dpi); };
+    const int kWidth = at(400);
+    const int kClientHeight = at(150);
     RECT outer{0, 0, kWidth, kClientHeight};
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
     ::AdjustWindowRectEx(&outer, style, FALSE, WS_EX_TOOLWINDOW);
@@ -45,10 +47,10 @@ FindItemsWindow::FindItemsWindow(HWND owner, HFONT font, Program& program,
                           outer.bottom - outer.top, owner, nullptr, windowClass.hInstance, this);
     auto child = [&](const wchar_t* kind, const std::string& text, DWORD childStyle, int x, int y,
                      int width, int height, int id, DWORD exStyle = 0) {
-        HWND made = ::CreateWindowExW(exStyle, kind, widen(text).c_str(),
-                                      WS_CHILD | WS_VISIBLE | childStyle, x, y, width, height,
-                                      window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                      ::GetModuleHandleW(nullptr), nullptr);
+        HWND made = ::CreateWindowExW(
+            exStyle, kind, widen(text).c_str(), WS_CHILD | WS_VISIBLE | childStyle, at(x), at(y),
+            at(width), at(height), window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+            ::GetModuleHandleW(nullptr), nullptr);
         ::SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         return made;
     };

@@ -16,7 +16,7 @@ namespace bestitem::win32 {
 // current one; "全部选中" every matching row. Esc closes it, not the program.
 class FindItemsWindow {
 public:
-    FindItemsWindow(HWND owner, HFONT font, Program& program,
+    FindItemsWindow(HWND owner, HFONT font, int dpi, Program& program,
                     std::function<std::optional<std::size_t>()> currentRow);
     ~FindItemsWindow();
     FindItemsWindow(const FindItemsWindow&) = delete;

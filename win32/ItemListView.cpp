@@ -4,14 +4,15 @@
 
 #include "app/WindowLayout.h"
 #include "formats/win32/WideText.h"
+#include "win32/Dpi.h"
 #include "win32/GbkText.h"
 #include "win32/HeaderPictures.h"
 #include "win32/Look.h"
 
 namespace bestitem::win32 {
 ItemListView::ItemListView(HWND parent, int id, RECT geometry, const ItemTable& table, HFONT font,
-                           std::function<std::string(std::size_t)> tipOf)
-    : table_(table), tipOf_(std::move(tipOf)) {
+                           int dpi, std::function<std::string(std::size_t)> tipOf)
+    : table_(table), dpi_(dpi), tipOf_(std::move(tipOf)) {
     list_ = ::CreateWindowExW(
         WS_EX_STATICEDGE, WC_LISTVIEWW, L"",
         WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_NOSORTHEADER | LVS_OWNERDATA,
@@ -32,7 +33,8 @@ ItemListView::ItemListView(HWND parent, int id, RECT geometry, const ItemTable& 
         LVCOLUMNW column{};
         column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
         column.fmt = spec.centred ? LVCFMT_CENTER : LVCFMT_LEFT;
-        column.cx = spec.width;
+        column.cx = scaled(spec.width, dpi_);
+        columnWidths_[index] = spec.width;
         column.pszText = title.data();
         column.iSubItem = static_cast<int>(index);
         ListView_InsertColumn(list_, static_cast<int>(index), &column);
@@ -41,7 +43,7 @@ ItemListView::ItemListView(HWND parent, int id, RECT geometry, const ItemTable& 
     // Header pictures sit in the header's own image list, so the rows keep no
     // room for icons.
     HWND header = ListView_GetHeader(list_);
-    headerPictures_ = createHeaderPictures();
+    headerPictures_ = createHeaderPictures(dpi_);
     Header_SetImageList(header, headerPictures_);
     for (std::size_t index = 0; index < layout::kColumns.size(); ++index) {
         const int picture = layout::kColumns[index].headerPicture;
@@ -88,7 +90,27 @@ void ItemListView::marksChanged(std::size_t first, std::size_t last) {
 }
 
 void ItemListView::setColumnWidth(int column, int width) {
-    ListView_SetColumnWidth(list_, column, width);
+    if (column >= 0 && column < static_cast<int>(columnWidths_.size())) {
+        columnWidths_[static_cast<std::size_t>(column)] = width;
+    }
+    ListView_SetColumnWidth(list_, column, scaled(width, dpi_));
+}
+
+void ItemListView::setDpi(int dpi, HFONT font, RECT geometry) {
+    dpi_ = dpi;
+    ::SetWindowPos(list_, nullptr, geometry.left, geometry.top, geometry.right - geometry.left,
+                   geometry.bottom - geometry.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    for (std::size_t column = 0; column < columnWidths_.size(); ++column) {
+        ListView_SetColumnWidth(list_, static_cast<int>(column),
+                                scaled(columnWidths_[column], dpi));
+    }
+    HIMAGELIST old = headerPictures_;
+    headerPictures_ = createHeaderPictures(dpi);
+    Header_SetImageList(ListView_GetHeader(list_), headerPictures_);
+    if (old != nullptr) {
+        ::ImageList_Destroy(old);
+    }
 }
 
 LargeVector<std::size_t> ItemListView::selectedRows() const {

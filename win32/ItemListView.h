@@ -4,6 +4,7 @@
 // After windows.h, which it needs.
 #include <commctrl.h>
 
+#include <array>
 #include <functional>
 #include <span>
 #include <string>
@@ -18,7 +19,7 @@ namespace bestitem::win32 {
 class ItemListView {
 public:
     // `tipOf`: the tool tip of a row (UTF-8); its name when not given.
-    ItemListView(HWND parent, int id, RECT geometry, const ItemTable& table, HFONT font,
+    ItemListView(HWND parent, int id, RECT geometry, const ItemTable& table, HFONT font, int dpi,
                  std::function<std::string(std::size_t)> tipOf = {});
     ~ItemListView();
     ItemListView(const ItemListView&) = delete;
@@ -30,7 +31,11 @@ public:
     void rowsAppended(std::size_t first, std::size_t count);
     // Redraws what is on screen of rows [first, last].
     void marksChanged(std::size_t first, std::size_t last);
+    // `width` in 96-DPI pixels.
     void setColumnWidth(int column, int width);
+    // The window moved to a monitor of another DPI: place, font, columns and
+    // header pictures for it.
+    void setDpi(int dpi, HFONT font, RECT geometry);
     // The selected rows, ascending, as the list-view reports them.
     LargeVector<std::size_t> selectedRows() const;
     // Replaces the selection; the first row becomes current and is shown.
@@ -44,6 +49,8 @@ private:
     const ItemTable& table_;
     std::size_t shownRows_ = 0;
     HIMAGELIST headerPictures_ = nullptr;
+    int dpi_;
+    std::array<int, 6> columnWidths_{};  // in 96-DPI pixels
     std::function<std::string(std::size_t)> tipOf_;
 };
 

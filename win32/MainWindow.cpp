@@ -6,7 +6,9 @@
 
 #include "app/EventLog.h"
 #include "formats/win32/WideText.h"
+#include "win32/Dpi.h"
 #include "win32/Look.h"
+#include "win32/Skin.h"
 
 namespace bestitem::win32 {
 namespace {
@@ -17,14 +19,6 @@ constexpr int kIconResource = 1;
 constexpr int kFirstControlId = 100;
 // 标签1 gets the function keys as this message: the identifier and a second value 0.
 constexpr UINT kKeyNotification = WM_APP + 1;
-
-// The system's message font, so that Chinese renders on every Windows language.
-HFONT createInterfaceFont() {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof(metrics);
-    ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
-    return ::CreateFontIndirectW(&metrics.lfMessageFont);
-}
 
 // The progress window: its cancel button and close box set the flag that the
 // caller keeps in the window's user data.
@@ -77,15 +71,21 @@ MainWindow::MainWindow(HINSTANCE instance, ProgramDialogs& dialogs, ProgramClock
       program_(static_cast<ProgramView&>(*this), dialogs, static_cast<KeyGrabber&>(*this),
                std::move(clock), std::move(recoveryFolder)) {
     registerClasses(instance, &MainWindow::windowProcedure);
-    font_ = createInterfaceFont();
     white_ = ::CreateSolidBrush(RGB(255, 255, 255));
 
-    const int left = (::GetSystemMetrics(SM_CXSCREEN) - layout::kFrameWidth) / 2;
-    const int top = (::GetSystemMetrics(SM_CYSCREEN) - layout::kFrameHeight) / 2;
+    // The size for the system's DPI, centred on the primary screen; then that
+    // of the monitor the window is on.
+    dpi_ = systemDpi();
+    const int width = scaled(layout::kFrameWidth, dpi_);
+    const int height = scaled(layout::kFrameHeight, dpi_);
     window_ = ::CreateWindowExW(
         0, kWindowClass, widen(program_.caption()).c_str(),
-        WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, left, top,
-        layout::kFrameWidth, layout::kFrameHeight, nullptr, nullptr, instance, this);
+        WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN,
+        (::GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+        (::GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, nullptr, nullptr, instance,
+        this);
+    dpi_ = dpiOf(window_);
+    font_ = createInterfaceFont(dpi_);
     createControls();
 }
 
@@ -102,8 +102,8 @@ void MainWindow::show(int how) {
     // The outer size is enforced after creation, whatever the frame metrics.
     RECT frame{};
     ::GetWindowRect(window_, &frame);
-    ::SetWindowPos(window_, nullptr, frame.left, frame.top, layout::kFrameWidth,
-                   layout::kFrameHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(window_, nullptr, frame.left, frame.top, scaled(layout::kFrameWidth, dpi_),
+                   scaled(layout::kFrameHeight, dpi_), SWP_NOZORDER | SWP_NOACTIVATE);
     ::ShowWindow(window_, how);
     ::UpdateWindow(window_);
     ::SetForegroundWindow(window_);
@@ -130,18 +130,46 @@ void MainWindow::logPlaces() {
     }
 }
 
+// The window is on a monitor of another DPI now: the controls at their places
+// for it, with a font of its size.
+void MainWindow::applyDpi(int dpi) {
+    if (dpi == dpi_) {
+        return;
+    }
+    dpi_ = dpi;
+    HFONT old = font_;
+    font_ = createInterfaceFont(dpi_);
+    for (const layout::ControlLayout& place : layout::kControls) {
+        HWND control = controls_.at(place.id);
+        const RECT at = scaled(place.place, dpi_);
+        if (place.kind == layout::ControlKind::ReportList) {
+            list_->setDpi(dpi_, font_, at);
+            continue;
+        }
+        ::SetWindowPos(control, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    }
+    if (findWindow_) {
+        findWindow_.reset();  // made again, at this DPI, when next asked for
+    }
+    ::InvalidateRect(window_, nullptr, TRUE);
+    ::DeleteObject(old);
+    logPlaces();
+}
+
 void MainWindow::createControls() {
     int id = kFirstControlId;
     for (const layout::ControlLayout& place : layout::kControls) {
         HWND parent = place.parent ? controls_.at(*place.parent) : window_;
         const std::wstring text = widen(place.text);
-        const layout::Rect& at = place.place;
+        const RECT at = scaled(place.place, dpi_);
         auto create = [&](DWORD exStyle, const wchar_t* windowClass, const std::wstring& caption,
                           DWORD style) {
             return ::CreateWindowExW(exStyle, windowClass, caption.c_str(), WS_CHILD | style,
-                                     at.left, at.top, at.width, at.height, parent,
-                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_,
-                                     nullptr);
+                                     at.left, at.top, at.right - at.left, at.bottom - at.top,
+                                     parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                     instance_, nullptr);
         };
         HWND control = nullptr;
         switch (place.kind) {
@@ -150,13 +178,13 @@ void MainWindow::createControls() {
                 control = create(0, WC_STATICW, text, WS_VISIBLE | SS_OWNERDRAW | SS_NOTIFY);
                 break;
             case layout::ControlKind::PathBox:
-                control = create(WS_EX_STATICEDGE, WC_EDITW, text,
-                                 WS_VISIBLE | WS_DISABLED | ES_AUTOHSCROLL | ES_LEFT);
+                control = create(0, WC_EDITW, text,
+                                 WS_VISIBLE | WS_DISABLED | WS_BORDER | ES_AUTOHSCROLL | ES_LEFT);
+                skinEditBox(control);
                 break;
             case layout::ControlKind::PushButton:
-                control = create(0, WC_BUTTONW, text,
-                                 WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE |
-                                     BS_CENTER | BS_VCENTER);
+                control = create(0, WC_BUTTONW, text, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON);
+                skinButton(control);
                 break;
             case layout::ControlKind::HiddenLabel:
                 // Created, never shown; its window text is its name, as the hook finds it.
@@ -166,8 +194,7 @@ void MainWindow::createControls() {
                 break;
             case layout::ControlKind::ReportList:
                 list_ = std::make_unique<ItemListView>(
-                    parent, id, RECT{at.left, at.top, at.left + at.width, at.top + at.height},
-                    program_.table(), font_,
+                    parent, id, at, program_.table(), font_, dpi_,
                     [this](std::size_t row) { return program_.nameTip(row); });
                 control = list_->handle();
                 break;
@@ -234,7 +261,7 @@ bool MainWindow::takeFindWindowMessage(MSG& message) {
 void MainWindow::showFindWindow() {
     if (!findWindow_) {
         findWindow_ = std::make_unique<FindItemsWindow>(
-            window_, font_, program_, [this]() -> std::optional<std::size_t> {
+            window_, font_, dpi_, program_, [this]() -> std::optional<std::size_t> {
                 const int focused = ListView_GetNextItem(list_->handle(), -1, LVNI_FOCUSED);
                 if (focused < 0) {
                     return std::nullopt;
@@ -365,7 +392,8 @@ void MainWindow::paintGroupBox(HWND box) {
     ::Rectangle(dc, 0, metrics.tmHeight / 2, area.right, area.bottom);
     const layout::ControlLayout& place = *layouts_.at(box);
     const std::wstring caption = widen(place.text);
-    RECT captionArea{8, 0, area.right - 8, metrics.tmHeight};
+    const int gap = scaled(8, dpi_);
+    RECT captionArea{gap, 0, area.right - gap, metrics.tmHeight};
     ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &captionArea,
                 DT_LEFT | DT_SINGLELINE | DT_CALCRECT);
     captionArea.right += 4;
@@ -461,9 +489,10 @@ LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 program_.retryRefusedKeys();  // a key another program held may be free now
             }
             break;
-        case WM_DRAWITEM:
+        case WM_DRAWITEM: {
             drawLabel(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
             return TRUE;
+        }
         case WM_CTLCOLORSTATIC:
             if (reinterpret_cast<HWND>(lParam) == made(layout::ControlId::PathBox)) {
                 // Disabled, but on white as an edit box, with greyed text.
@@ -479,6 +508,14 @@ LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 ::SendMessageW(made(layout::ControlId::KeyLabel), kKeyNotification, wParam, 0);
             }
             break;
+        }
+        case WM_DPICHANGED: {
+            const auto& suggested = *reinterpret_cast<const RECT*>(lParam);
+            ::SetWindowPos(window_, nullptr, suggested.left, suggested.top,
+                           suggested.right - suggested.left, suggested.bottom - suggested.top,
+                           SWP_NOZORDER | SWP_NOACTIVATE);
+            applyDpi(HIWORD(wParam));
+            return 0;
         }
         case WM_ENTERIDLE:
             if (wParam == MSGF_MENU && !menuOpenTold_) {
@@ -563,8 +600,9 @@ bool MainWindow::showBusy(const BusyReport& report) {
         // the buttons take no clicks.
         RECT frame{};
         ::GetWindowRect(window_, &frame);
-        constexpr int kWidth = 340;
-        constexpr int kHeight = 150;
+        const int kWidth = scaled(340, dpi_);
+        const int kHeight = scaled(150, dpi_);
+        const auto at = [this](int length) { return scaled(length, dpi_); };
         progressWindow_ = ::CreateWindowExW(
             WS_EX_DLGMODALFRAME, kProgressClass, widen(texts::kBusyTitle).c_str(),
             WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
@@ -572,20 +610,20 @@ bool MainWindow::showBusy(const BusyReport& report) {
             kWidth, kHeight, window_, nullptr, instance_, nullptr);
         ::SetWindowLongPtrW(progressWindow_, GWLP_USERDATA,
                             reinterpret_cast<LONG_PTR>(report.cancellable ? &cancelled_ : nullptr));
-        progressText_ =
-            ::CreateWindowExW(0, WC_STATICW, L"", WS_CHILD | WS_VISIBLE | SS_LEFT, 12, 8,
-                              kWidth - 30, 52, progressWindow_, nullptr, instance_, nullptr);
-        progressBar_ =
-            ::CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE, 12, 64, kWidth - 30,
-                              16, progressWindow_, nullptr, instance_, nullptr);
+        progressText_ = ::CreateWindowExW(0, WC_STATICW, L"", WS_CHILD | WS_VISIBLE | SS_LEFT,
+                                          at(12), at(8), kWidth - at(30), at(52), progressWindow_,
+                                          nullptr, instance_, nullptr);
+        progressBar_ = ::CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE, at(12),
+                                         at(64), kWidth - at(30), at(16), progressWindow_, nullptr,
+                                         instance_, nullptr);
         ::SendMessageW(progressText_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
         ::SendMessageW(progressBar_, PBM_SETRANGE32, 0, 1000);
         if (report.cancellable) {
-            HWND cancel = ::CreateWindowExW(0, WC_BUTTONW, widen(texts::kCancelButton).c_str(),
-                                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-                                            kWidth - 30 - 78, 86, 90, 24, progressWindow_,
-                                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDCANCEL)),
-                                            instance_, nullptr);
+            HWND cancel = ::CreateWindowExW(
+                0, WC_BUTTONW, widen(texts::kCancelButton).c_str(),
+                WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kWidth - at(30 + 78), at(86),
+                at(90), at(24), progressWindow_,
+                reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDCANCEL)), instance_, nullptr);
             ::SendMessageW(cancel, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
         }
         ::EnableWindow(window_, FALSE);

@@ -30,6 +30,7 @@ public:
 
     HWND handle() const { return window_; }
     HFONT font() const { return font_; }
+    int dpi() const { return dpi_; }
     Program& program() { return program_; }
     ItemListView& list() { return *list_; }
     HWND control(layout::ControlId id) const { return controls_.at(id); }
@@ -59,6 +60,7 @@ private:
     void showListMenu(LPARAM where);
     void takeDroppedFiles(HDROP drop);
     void logPlaces();
+    void applyDpi(int dpi);
     // The control, once it is made: messages come while the controls are made.
     HWND made(layout::ControlId id) const;
 
@@ -82,6 +84,7 @@ private:
     HINSTANCE instance_;
     HWND window_ = nullptr;
     HFONT font_ = nullptr;
+    int dpi_ = 96;
     HBRUSH white_ = nullptr;
     std::unique_ptr<ItemListView> list_;
     std::map<layout::ControlId, HWND> controls_;

@@ -88,7 +88,7 @@ int main() {
                               0, 0, layout::kFrameWidth, layout::kFrameHeight, nullptr, nullptr,
                               ::GetModuleHandleW(nullptr), nullptr);
         {
-            win32::ItemListView list(frame, 1, RECT{3, 31, 564, 378}, table, font);
+            win32::ItemListView list(frame, 1, RECT{3, 31, 564, 378}, table, font, 96);
             ::SetWindowLongPtrW(frame, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&list));
             ::UpdateWindow(frame);
             pump();

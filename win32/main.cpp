@@ -11,6 +11,7 @@
 #include "formats/RecoveryFiles.h"
 #include "formats/win32/WideText.h"
 #include "win32/Dialogs.h"
+#include "win32/Dpi.h"
 #include "win32/MainWindow.h"
 
 namespace {
@@ -36,6 +37,7 @@ void enterStartFolder() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
+    bestitem::win32::becomeDpiAware();
     enterStartFolder();
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES |

@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
+#include "app/CaptionLines.h"
+#include "app/WindowLayout.h"
 #include "formats/win32/WideText.h"
 #include "tests/ScriptedDialogs.h"
 #include "tests/TempDir.h"
@@ -115,6 +118,125 @@ TEST_F(WindowTest, ClicksHotKeysAndTheSaveDialogWriteTheFile) {
               "Version=20191122\r\n\xB3\xA4\xBD\xA3=0,1,1,1\r\nShield=0,0,0,0\r\nHelm=0,1,1,1");
     ASSERT_EQ(dialogs.notices.size(), 1u);
     EXPECT_EQ(dialogs.notices[0].title, "保存成功：");
+}
+
+// How wide a single line of text is drawn, in pixels of ink: the blank half of
+// a full-width "：" at the end may be cut by its control, its ink not.
+int inkWidth(HFONT font, const std::wstring& text) {
+    HDC screen = ::GetDC(nullptr);
+    HDC canvas = ::CreateCompatibleDC(screen);
+    HGDIOBJ oldFont = ::SelectObject(canvas, font);
+    RECT measured{0, 0, 0, 0};
+    ::DrawTextW(canvas, text.c_str(), -1, &measured, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    const int width = measured.right + 4;
+    const int height = measured.bottom + 4;
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ oldBitmap = ::SelectObject(canvas, bitmap);
+    RECT all{0, 0, width, height};
+    ::FillRect(canvas, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    ::SetTextColor(canvas, RGB(0, 0, 0));
+    ::SetBkMode(canvas, TRANSPARENT);
+    ::DrawTextW(canvas, text.c_str(), -1, &all, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+    int ink = 0;
+    for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < height; ++y) {
+            if (::GetPixel(canvas, x, y) != RGB(255, 255, 255)) {
+                ink = x + 1;
+                break;
+            }
+        }
+    }
+    ::SelectObject(canvas, oldBitmap);
+    ::SelectObject(canvas, oldFont);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(canvas);
+    ::ReleaseDC(nullptr, screen);
+    return ink;
+}
+
+// At every DPI the window is the same layout, larger: each control at its
+// place scaled, none over another, every text inside its control.
+TEST_F(WindowTest, TheLayoutScalesWithTheDpiAndEveryTextFits) {
+    for (const int dpi : {96, 120, 144, 192, 96}) {
+        SCOPED_TRACE(dpi);
+        RECT suggested{0, 0, ::MulDiv(layout::kFrameWidth, dpi, 96),
+                       ::MulDiv(layout::kFrameHeight, dpi, 96)};
+        ::SendMessageW(window.handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                       reinterpret_cast<LPARAM>(&suggested));
+        pump();
+        ASSERT_EQ(window.dpi(), dpi);
+        RECT frame{};
+        ::GetWindowRect(window.handle(), &frame);
+        EXPECT_EQ(frame.right - frame.left, suggested.right);
+        EXPECT_EQ(frame.bottom - frame.top, suggested.bottom);
+
+        HDC dc = ::GetDC(window.handle());
+        HGDIOBJ oldFont = ::SelectObject(dc, window.font());
+        std::vector<std::pair<const layout::ControlLayout*, RECT>> shown;
+        for (const layout::ControlLayout& place : layout::kControls) {
+            SCOPED_TRACE(place.name);
+            HWND control = window.control(place.id);
+            RECT at{};
+            ::GetWindowRect(control, &at);
+            ::MapWindowPoints(nullptr, ::GetParent(control), reinterpret_cast<POINT*>(&at), 2);
+            const auto scale = [dpi](int length) { return ::MulDiv(length, dpi, 96); };
+            EXPECT_EQ(at.left, scale(place.place.left));
+            EXPECT_EQ(at.top, scale(place.place.top));
+            EXPECT_EQ(at.right, scale(place.place.left + place.place.width));
+            EXPECT_EQ(at.bottom, scale(place.place.top + place.place.height));
+            if (place.kind == layout::ControlKind::HiddenLabel) {
+                continue;
+            }
+            for (const auto& [other, otherAt] : shown) {
+                RECT overlap{};
+                if (other->parent == place.parent) {
+                    EXPECT_FALSE(::IntersectRect(&overlap, &at, &otherAt)) << other->name;
+                }
+            }
+            shown.emplace_back(&place, at);
+            const std::wstring text = widen(place.text);
+            if (text.empty()) {
+                continue;
+            }
+            const int width = at.right - at.left;
+            const int height = at.bottom - at.top;
+            RECT measured{0, 0, width, 0};
+            switch (place.kind) {
+                case layout::ControlKind::PushButton: {
+                    // As the skin draws it: broken into lines inside its edges.
+                    const int inside = width - 2 * scale(3);
+                    const auto widthOf = [dc](std::string_view part) {
+                        const std::wstring wide = widen(part);
+                        SIZE size{};
+                        ::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()),
+                                                &size);
+                        return static_cast<int>(size.cx);
+                    };
+                    const std::vector<std::string> lines =
+                        captionLines(place.text, inside, widthOf);
+                    TEXTMETRICW metrics{};
+                    ::GetTextMetricsW(dc, &metrics);
+                    EXPECT_LE(static_cast<int>(lines.size()) * metrics.tmHeight,
+                              height - 2 * scale(2));
+                    for (const std::string& line : lines) {
+                        EXPECT_LE(widthOf(line), inside) << line;
+                    }
+                    break;
+                }
+                case layout::ControlKind::GroupBox:
+                    ::DrawTextW(dc, text.c_str(), -1, &measured, DT_CALCRECT | DT_SINGLELINE);
+                    EXPECT_LE(measured.right + 2 * scale(8), width);
+                    break;
+                default:
+                    ::DrawTextW(dc, text.c_str(), -1, &measured, DT_CALCRECT | DT_SINGLELINE);
+                    EXPECT_LE(inkWidth(window.font(), text), width);
+                    EXPECT_LE(measured.bottom, height);
+                    break;
+            }
+        }
+        ::SelectObject(dc, oldFont);
+        ::ReleaseDC(window.handle(), dc);
+    }
 }
 
 // How many pixels of a key-help label, drawn as the window draws it, are grey

@@ -1,0 +1,39 @@
+// A button's caption broken into lines as the platform's buttons break it.
+#include "app/CaptionLines.h"
+
+#include <gtest/gtest.h>
+
+namespace bestitem {
+namespace {
+
+// A character a unit wide, a Chinese character (three UTF-8 bytes) two.
+int units(std::string_view text) {
+    int width = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        const std::size_t length = byte < 0x80 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+        width += length == 1 ? 1 : 2;
+        at += length;
+    }
+    return width;
+}
+
+TEST(CaptionLines, BreakAtTheWidestRunOfSpacesThatLetsBothHalvesFit) {
+    using Lines = std::vector<std::string>;
+    const std::string save = "     设置完毕     保  存";  // 5 + 8 + 5 + 2 + 2 + 2 = 24 units
+    const std::pair<int, Lines> cases[] = {
+        {24, {"设置完毕     保  存"}},  // it fits, leading spaces and all
+        {23, {"设置完毕", "保  存"}},   // not: at the widest run, as designed
+        {13, {"设置完毕", "保  存"}},   // the leading spaces count on the first line
+        {9, {"设置完毕", "保 存"}},     // word by word when no run gives two lines that fit
+    };
+    for (const auto& [width, lines] : cases) {
+        EXPECT_EQ(captionLines(save, width, units), lines) << width;
+    }
+    EXPECT_EQ(captionLines("打开数据库导出的DB物品文件", 10, units),
+              Lines{"打开数据库导出的DB物品文件"});  // no space: one line, even too long
+    EXPECT_TRUE(captionLines("   ", 10, units).empty());
+}
+
+}  // namespace
+}  // namespace bestitem
