@@ -15,9 +15,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The AVX2 paths are chosen at run time; GCC may spill their 32-byte registers
 # with aligned moves to a stack that Windows aligns to 16 bytes only, so the
-# assembler makes every such move an unaligned one.
-set(CMAKE_C_FLAGS_INIT "-Wa,-muse-unaligned-vector-move")
-set(CMAKE_CXX_FLAGS_INIT "-Wa,-muse-unaligned-vector-move")
+# assembler makes every such move an unaligned one. Each function in a section
+# of its own, so that the linker drops the unused.
+set(CMAKE_C_FLAGS_INIT "-Wa,-muse-unaligned-vector-move -ffunction-sections -fdata-sections")
+set(CMAKE_CXX_FLAGS_INIT "-Wa,-muse-unaligned-vector-move -ffunction-sections -fdata-sections")
 
 # One file to ship: no MinGW or C++ runtime DLL beside the exe.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
