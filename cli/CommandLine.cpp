@@ -82,9 +82,10 @@ struct StepOutcome {
     std::optional<texts::Notice> report;
 };
 
-class Run {
+// A program on that window, run one command at a time.
+class ProgramRun {
 public:
-    explicit Run(LocalDate date)
+    explicit ProgramRun(LocalDate date)
         : program_(window_, window_, keys_, ProgramClock{[date] { return date; }, {}}) {}
 
     StepOutcome step(CommandId command) {
@@ -102,7 +103,7 @@ public:
     }
 
     CommandLineWindow& window() { return window_; }
-    const Program& program() const { return program_; }
+    const ItemTable& table() const { return program_.table(); }
 
 private:
     CommandLineWindow window_;
@@ -114,16 +115,16 @@ Outcome failed(int exitCode, const texts::Notice& notice) {
     return Outcome{exitCode, {}, noticeLines(notice)};
 }
 
-Outcome run(const CommandLine& line, LocalDate date) {
+Outcome runSteps(const CommandLine& line, LocalDate date) {
     // Without a recovery folder: a command line's marks are saved or given up.
-    Run run(date);
+    ProgramRun program(date);
     texts::CliSummary summary;
     if (!line.exportPath.empty()) {
-        run.window().exportPath = line.exportPath;
-        StepOutcome load = run.step(CommandId::Load);
+        program.window().exportPath = line.exportPath;
+        StepOutcome load = program.step(CommandId::Load);
         // Where nothing is at the path the program shows the path and says
         // nothing, as the window does; a command line must not go on from there.
-        if (!load.error && run.program().table().rowCount() == 0) {
+        if (!load.error && program.table().rowCount() == 0) {
             load.error =
                 texts::loadUnreadableNotice(line.exportPath, ReadProblem{ReadFailure::NotFound, 0});
         }
@@ -132,8 +133,8 @@ Outcome run(const CommandLine& line, LocalDate date) {
         }
     }
     if (!line.marksPath.empty()) {
-        run.window().openPath = line.marksPath;
-        const StepOutcome import = run.step(CommandId::Import);
+        program.window().openPath = line.marksPath;
+        const StepOutcome import = program.step(CommandId::Import);
         if (import.error) {
             return failed(kInputFailed, *import.error);
         }
@@ -141,15 +142,15 @@ Outcome run(const CommandLine& line, LocalDate date) {
         summary.rowsMarked = import.report ? import.report->reportedRows : 0;
     }
     for (const std::string& path : line.rulesPaths) {
-        run.window().openPath = path;
-        const StepOutcome rules = run.step(CommandId::ApplyRules);
+        program.window().openPath = path;
+        const StepOutcome rules = program.step(CommandId::ApplyRules);
         if (rules.error) {
             return failed(kInputFailed, *rules.error);
         }
         summary.rules.push_back({path, rules.report ? rules.report->reportedRows : 0});
     }
-    run.window().savePath = line.outPath;
-    const StepOutcome save = run.step(CommandId::Save);
+    program.window().savePath = line.outPath;
+    const StepOutcome save = program.step(CommandId::Save);
     if (save.error) {
         return failed(kOutputFailed, *save.error);
     }
@@ -157,11 +158,11 @@ Outcome run(const CommandLine& line, LocalDate date) {
     // What the saved notice says beyond success (names holding line breaks)
     // is a warning.
     const std::string saved = texts::savedNotice().text;
-    if (save.report && save.report->text.size() > saved.size() &&
-        save.report->text.starts_with(saved)) {
-        outcome.errors = consoleLines(save.report->text.substr(saved.size() + 2));
+    if (save.report && save.report->text.starts_with(saved)) {
+        outcome.errors = consoleLines(save.report->text.substr(saved.size()));
+        outcome.errors.erase(0, outcome.errors.find_first_not_of('\n'));
     }
-    summary.rows = run.program().table().rowCount();
+    summary.rows = program.table().rowCount();
     summary.outPath = line.outPath;
     outcome.output = consoleLines(texts::cliSummaryText(summary));
     return outcome;
@@ -280,7 +281,7 @@ Outcome runCommandLine(const std::vector<std::string>& arguments,
         case CommandLine::Action::Run:
             break;
     }
-    return run(parsed.line, parsed.line.date ? *parsed.line.date : today());
+    return runSteps(parsed.line, parsed.line.date ? *parsed.line.date : today());
 }
 
 }  // namespace bestitem::cli
