@@ -6,6 +6,7 @@
 
 #include "app/MarkRules.h"
 #include "app/MarksImport.h"
+#include "app/ProgramVersion.h"
 #include "formats/CodePage.h"
 
 namespace bestitem::texts {
@@ -211,6 +212,7 @@ Notice importReportNotice(ImportResult& result) {
     }
     text += "。";
     Notice notice{NoticeKind::Information, "导入完成：", text};
+    notice.reportedRows = result.rowsMarked;
     if (result.linesNotInList > 0) {
         const std::size_t count = result.linesNotInList;
         auto names = std::make_shared<const std::string>(std::move(result.namesNotInList));
@@ -465,7 +467,90 @@ Notice rulesReportNotice(const RulesResult& result) {
         text += "\r\n……（共 " + groupedNumber(result.rules.size()) + " 条规则，只列出前 " +
                 groupedNumber(shown) + " 条）";
     }
-    return {NoticeKind::Information, "规则应用完成：", text};
+    Notice notice{NoticeKind::Information, "规则应用完成：", text};
+    notice.reportedRows = result.rowsMet;
+    return notice;
+}
+
+std::string cliHelpText() {
+    return "用法：\r\n"
+           "  bestitem-cli --export 物品文件 [--marks 旧极品文件] [--rules 规则文件]... "
+           "[--date YYYY-MM-DD] --out bestitem.ini\r\n"
+           "  bestitem-cli --marks 旧极品文件 [--rules 规则文件]... [--date YYYY-MM-DD] "
+           "--out bestitem.ini\r\n"
+           "  bestitem-cli --help | --version\r\n"
+           "\r\n"
+           "按下面的顺序做图形界面的程序所做的事，写出与它保存的完全相同的文件：\r\n"
+           "  --export 文件   载入数据库导出的物品文件（字段以 ; 分隔）\r\n"
+           "  --marks 文件    导入旧极品文件中的标记：一个名称的第 k 行用于第 k 个同名物品；\r\n"
+           "                  没有 --export 时，按文件中的名称新建物品\r\n"
+           "  --rules 文件    应用标记规则文件；可给出多次，按给出的顺序应用\r\n"
+           "  --date 日期     版本行的日期，如 2019-11-22；默认为今天\r\n"
+           "  --out 文件      要写入的极品文件：整个写入或者不动，出错时原有文件保持原样\r\n"
+           "  --help          显示本说明\r\n"
+           "  --version       显示版本\r\n"
+           "选项的值也可写作 --out=文件。\r\n"
+           "\r\n"
+           "规则文件（UTF-8 编码）每行一条规则：标记等级，再跟以空格分开的条件。\r\n"
+           "  # 注释；空行不算\r\n"
+           "  极品 $3=5 $4>=10000\r\n"
+           "  隐藏 $2~\"*测试 *\"\r\n"
+           "等级：极品 贵重 拾取 显示 隐藏。条件：$字段号、比较符和值，全部成立时规则符合；\r\n"
+           "没有条件的规则符合每个物品。比较符：= != 两边都是整数时按数比较，否则逐字节比较；\r\n"
+           "< <= > >= 按整数比较；~ !~ 整个字段（不）符合通配符 * 和 ?。值含空格或为空时加引号\r\n"
+           "（空值写成 \"\"）。规则按文件中的顺序应用，后面的覆盖前面的；没有规则符合的物品\r\n"
+           "保持原有标记。有一行不是规则，整个文件都不应用。\r\n"
+           "\r\n"
+           "成功时在标准输出上打印一行结果；出错时在标准错误上说明原因。\r\n"
+           "退出码：0 成功；1 输入文件无法读取或规则文件有误；2 无法写入输出文件；64 "
+           "用法错误。\r\n";
+}
+
+std::string cliVersionText() {
+    return std::string("bestitem-cli ") + BESTITEM_VERSION_TEXT + "\r\n";
+}
+
+Notice cliUsageNotice(CliUsageProblem problem, const std::string& argument) {
+    std::string text;
+    switch (problem) {
+        case CliUsageProblem::UnknownOption:
+            text = "未知的选项 " + argument;
+            break;
+        case CliUsageProblem::MissingValue:
+            text = "选项 " + argument + " 缺少值";
+            break;
+        case CliUsageProblem::EmptyValue:
+            text = "选项 " + argument + " 的值为空";
+            break;
+        case CliUsageProblem::RepeatedOption:
+            text = "选项 " + argument + " 只能给出一次";
+            break;
+        case CliUsageProblem::ExtraArgument:
+            text = "多余的参数“" + argument + "”（文件须跟在选项后面，如 --out " + argument + "）";
+            break;
+        case CliUsageProblem::BadDate:
+            text = "日期“" + argument + "”无效（应写作 YYYY-MM-DD，如 2019-11-22）";
+            break;
+        case CliUsageProblem::NoOutput:
+            text = "缺少 --out：须给出要写入的极品文件";
+            break;
+        case CliUsageProblem::NoInput:
+            text = "须给出 --export（物品文件）或 --marks（旧极品文件），物品从中而来";
+            break;
+    }
+    return {NoticeKind::Error, "用法错误：", text + "\r\n运行 bestitem-cli --help 查看用法。"};
+}
+
+std::string cliSummaryText(const CliSummary& summary) {
+    std::string text = "共 " + groupedNumber(summary.rows) + " 个物品";
+    if (!summary.marksPath.empty()) {
+        text += "；" + groupedNumber(summary.rowsMarked) + " 个物品取得了 " + summary.marksPath +
+                " 中的标记";
+    }
+    for (const CliRulesCount& rules : summary.rules) {
+        text += "；规则文件 " + rules.path + " 符合 " + groupedNumber(rules.rows) + " 个物品";
+    }
+    return text + "；已写入 " + summary.outPath + "\r\n";
 }
 
 }  // namespace bestitem::texts

@@ -91,6 +91,9 @@ struct Notice {
     std::string text;
     std::string details{};
     std::function<std::string()> allDetails{};
+    // The rows a report counts, for a caller that tells them in its own words
+    // (the command line): the rows an import marked, the rows a rule file met.
+    std::size_t reportedRows{};
 };
 
 // The success box; a save that wrote names holding a line break says how many,
@@ -237,5 +240,34 @@ inline constexpr const char* kFieldFindHint =
     "包含：可用 * 和 ? 作通配符；匹配：整个字段须符合（* 和 "
     "?）；大于、小于等按整数比较；英文字母不分大小写";
 inline constexpr const char* kFindValueNotGbk = "查找的文字含有 GBK 编码无法表示的字符";
+
+// The command line, bestitem-cli: its help, its version, its usage errors (as
+// error notices, told as any other) and the one line it prints on success.
+std::string cliHelpText();
+std::string cliVersionText();
+enum class CliUsageProblem {
+    UnknownOption,
+    MissingValue,
+    EmptyValue,
+    RepeatedOption,
+    ExtraArgument,
+    BadDate,
+    NoOutput,
+    NoInput,
+};
+// `argument`: the option or argument at fault, as given.
+Notice cliUsageNotice(CliUsageProblem problem, const std::string& argument = {});
+struct CliRulesCount {
+    std::string path;
+    std::size_t rows = 0;  // rows the file's rules met
+};
+struct CliSummary {
+    std::size_t rows = 0;
+    std::string marksPath;  // empty: no import
+    std::size_t rowsMarked = 0;
+    std::vector<CliRulesCount> rules;
+    std::string outPath;
+};
+std::string cliSummaryText(const CliSummary& summary);
 
 }  // namespace bestitem::texts

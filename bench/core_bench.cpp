@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "app/MarksImport.h"
 #include "app/FieldSearch.h"
 #include "app/MarkRules.h"
+#include "app/MarksImport.h"
 #include "app/Program.h"
 #include "app/RecoveryCopy.h"
 #include "bench/ExportGenerator.h"
@@ -163,10 +163,11 @@ void fieldFind(benchmark::State& state) {
 }
 
 // Best wall time of a few runs of a command, its output written to `output`;
-// `environment` entries ("NAME=value") are added to this process's.
+// `environment` entries ("NAME=value") are added to this process's. `failed`,
+// when given, is set when a run did not end with exit code 0.
 double bestSeconds(std::vector<std::string> command, int runs = 5,
                    const std::string& output = "/dev/null",
-                   const std::vector<std::string>& environment = {}) {
+                   const std::vector<std::string>& environment = {}, bool* failed = nullptr) {
     double best = 1e9;
     std::vector<char*> argv;
     for (std::string& part : command) {
@@ -197,6 +198,9 @@ double bestSeconds(std::vector<std::string> command, int runs = 5,
         waitpid(pid, &status, 0);
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         posix_spawn_file_actions_destroy(&actions);
+        if (failed != nullptr && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+            *failed = true;
+        }
         best = std::min(best, elapsed.count());
     }
     return best;
@@ -404,6 +408,15 @@ int main(int argc, char** argv) {
     // /dev/null as its output GNU grep stops at the first match.
     const double grep = bestSeconds({"grep", "-c", "-F", kFragment, importWorkload.namesPath}, 5,
                                     (folder / "grep-count.txt").string(), {"LC_ALL=C"});
+    // The command line from process start to exit: the export, the earlier
+    // file of the import above and the ten rules, merged into a new file.
+    const std::string rulesPath = (folder / "ten.rules").string();
+    std::ofstream(rulesPath, std::ios::binary) << kTenRules;
+    bool cliFailed = false;
+    const double cliMerge = bestSeconds(
+        {BESTITEM_CLI_PATH, "--export", workload.path, "--marks", importWorkload.bestItemPath,
+         "--rules", rulesPath, "--date", "2019-11-22", "--out", (folder / "merged.ini").string()},
+        5, "/dev/null", {}, &cliFailed);
     const Results results = runBenchmarks();
 
     const double megabytes = static_cast<double>(workload.text.size()) / 1e6;
@@ -458,6 +471,12 @@ int main(int argc, char** argv) {
                 "ms", "<=", 16, "ms");
     printFigure("journal_step_10k_ui_ms", results.seconds("journal_step_10k/iterations:200") * 1e3,
                 "ms", "<=", 1, "ms");
+
+    if (cliFailed) {
+        std::cout << "# cli_merge_1m: " << BESTITEM_CLI_PATH << " did not end with exit code 0\n";
+    } else {
+        printFigure("cli_merge_1m", cliMerge * 1e3, "ms", "<=", 800, "ms");
+    }
 
     importWorkload.program.reset();
     std::filesystem::remove_all(folder);

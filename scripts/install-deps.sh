@@ -16,7 +16,8 @@ case "${1:-}" in
     --package) packages+=("${windows[@]}" "${package[@]}") ;;
     --test)
         packages+=("${windows[@]}" "${package[@]}" xvfb xdotool x11-utils openbox xclip
-                   imagemagick clang libclang-rt-dev wine wine64 locales unzip desktop-file-utils)
+                   imagemagick clang libclang-rt-dev wine wine64 locales unzip desktop-file-utils
+                   man-db)
         ;;
 esac
 

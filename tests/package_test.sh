@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The packages as a user gets them: the Debian package installed with apt-get,
 # its menu entry checked, the program started from the path the entry names,
-# closed with Esc, the package removed; the Windows zip unpacked into an empty
-# folder and its exe started under Wine on its own.
+# closed with Esc, the command line run and its manual rendered, the package
+# removed; the Windows zip unpacked into an empty folder, its exe started under
+# Wine on its own and its command line's exe writing what the Linux one wrote.
 # Installs into this machine: run it where that is allowed (CI's throw-away
 # machine, as root, or with sudo).
 set -euo pipefail
@@ -36,6 +37,29 @@ program=$(sed -n 's/^Exec=//p' "$entry")
 [[ -x "$program" ]] || fail "the menu entry names '$program', which is not there"
 [[ -s /usr/share/doc/bestitem-tool/copyright ]] || fail "no copyright file"
 
+step "the command line: without Qt or X11, writes the file; its manual renders"
+cli=/usr/bin/bestitem-cli
+[[ -x $cli ]] || fail "no $cli"
+if ldd "$cli" | grep -qiE 'libQt|libX11|libxcb'; then
+    fail "bestitem-cli links Qt or X11: $(ldd "$cli")"
+fi
+[[ $("$cli" --version) == "bestitem-cli $version" ]] || fail "bestitem-cli --version"
+printf '1;Sword;5\r\n2;\xB3\xA4\xBD\xA3;3' >"$work/items.txt"
+printf '极品 $3=5\n' >"$work/sword.rules"
+(cd "$work" && "$cli" --export items.txt --rules sword.rules --date 2019-11-22 --out linux.ini) >/dev/null ||
+    fail "bestitem-cli ended with $?"
+printf 'Version=20191122\r\nSword=1,1,1,1\r\n\xB3\xA4\xBD\xA3=0,0,0,0' | cmp - "$work/linux.ini" ||
+    fail "bestitem-cli wrote other bytes"
+# Minimal Debian images install no manuals (dpkg's path-exclude): the package's own is read.
+manual=usr/share/man/man1/bestitem-cli.1.gz
+mkdir "$work/deb"
+dpkg-deb -x "$deb" "$work/deb"
+[[ -s "$work/deb/$manual" ]] || fail "the package holds no $manual"
+LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$work/deb/$manual" >"$work/manual.txt" 2>"$work/manual.log" ||
+    fail "man -l: $(cat "$work/manual.log")"
+[[ ! -s "$work/manual.log" ]] || fail "the manual renders with warnings: $(cat "$work/manual.log")"
+grep -qF -- '--export' "$work/manual.txt" || fail "the manual does not render"
+
 step "start the installed program from the menu entry's path; Esc ends it with 0"
 start_display
 unset QT_QPA_PLATFORM
@@ -55,13 +79,14 @@ wait "$program_pid" || status=$?
 
 step "remove the package"
 "${sudo_cmd[@]}" apt-get remove -y -q bestitem-tool >/dev/null
-[[ ! -e "$program" ]] || fail "the program is still there after the removal"
+[[ ! -e "$program" && ! -e "$cli" ]] || fail "the programs are still there after the removal"
 on_exit=()
 
-step "the Windows zip: one exe and a read-me, started alone under Wine"
+step "the Windows zip: the exe, the command line's exe and a read-me; started alone under Wine"
 mkdir "$work/unzipped"
 (cd "$work/unzipped" && unzip -q "$source_dir/$zip")
-[[ $(ls "$work/unzipped" | wc -l) -eq 2 ]] || fail "the zip holds: $(ls "$work/unzipped")"
+[[ $(ls "$work/unzipped" | wc -l) -eq 3 && -f "$work/unzipped/bestitem-cli.exe" ]] ||
+    fail "the zip holds: $(ls "$work/unzipped")"
 kill "${pids[@]}" 2>/dev/null || true
 pids=()
 start_display --window-manager
@@ -77,4 +102,9 @@ xdotool key Escape
 status=0
 wait "$exe_pid" || status=$?
 [[ $status -eq 0 ]] || fail "the zip's exe ended with $status"
+# Relative paths: Wine maps the folder it starts in.
+(cd "$work" && /usr/lib/wine/wine64 unzipped/bestitem-cli.exe --export items.txt \
+    --rules sword.rules --date 2019-11-22 --out windows.ini) >/dev/null ||
+    fail "the zip's bestitem-cli.exe ended with $?"
+cmp "$work/linux.ini" "$work/windows.ini" || fail "the zip's bestitem-cli.exe wrote other bytes"
 echo "packages: all steps passed"
