@@ -151,6 +151,32 @@ constexpr const ControlLayout& control(ControlId id) {
     return kControls[0];
 }
 
+// Where a small window of width × height goes so that it covers none of the
+// main window: to its right, else its left, else below, else above, top
+// edges level where it can; within the screen in any case.
+constexpr Rect besideWindow(const Rect& main, int width, int height, const Rect& screen) {
+    const int screenRight = screen.left + screen.width;
+    const int screenBottom = screen.top + screen.height;
+    const auto within = [](int value, int low, int high) {
+        return value < low ? low : value > high ? high : value;
+    };
+    const int top = within(main.top, screen.top, screenBottom - height);
+    const int left = within(main.left, screen.left, screenRight - width);
+    if (main.left + main.width + width <= screenRight) {
+        return {main.left + main.width, top, width, height};
+    }
+    if (main.left - width >= screen.left) {
+        return {main.left - width, top, width, height};
+    }
+    if (main.top + main.height + height <= screenBottom) {
+        return {left, main.top + main.height, width, height};
+    }
+    if (main.top - height >= screen.top) {
+        return {left, main.top - height, width, height};
+    }
+    return {screenRight - width, screenBottom - height, width, height};  // no room: a corner
+}
+
 inline constexpr int kFrameWidth = 573;
 inline constexpr int kFrameHeight = 515;
 inline constexpr int kClientWidth = 567;

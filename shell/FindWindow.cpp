@@ -65,6 +65,11 @@ void FindWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
+void FindWindow::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    emit hidden();
+}
+
 void FindWindow::refreshFields() {
     const int chosen = fields_->currentIndex();
     fields_->clear();

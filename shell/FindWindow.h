@@ -27,8 +27,12 @@ public:
     void findNext();
     void selectAll();
 
+signals:
+    void hidden();
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     Program::FindRequest request() const;

@@ -399,12 +399,39 @@ FindWindow& MainWindow::findWindow() {
             return static_cast<std::size_t>(current.row());
         });
         createShortcuts(*findWindow_);
+        connect(findWindow_, &FindWindow::hidden, this, [this] { showSelectionUnfocused(false); });
     }
     return *findWindow_;
 }
 
+// While the find window is open the list shows what it found, though the
+// focus is in the find window; otherwise the selection shows only with the focus.
+void MainWindow::showSelectionUnfocused(bool shown) {
+    QPalette palette = list_->palette();
+    const QPalette::ColorGroup source = shown ? QPalette::Active : QPalette::Inactive;
+    palette.setColor(
+        QPalette::Inactive, QPalette::Highlight,
+        shown ? palette.color(source, QPalette::Highlight) : qtColour(layout::kListBackground));
+    palette.setColor(
+        QPalette::Inactive, QPalette::HighlightedText,
+        shown ? palette.color(source, QPalette::HighlightedText) : qtColour(layout::kListText));
+    list_->setPalette(palette);
+}
+
 void MainWindow::showFindWindow() {
     FindWindow& window = findWindow();
+    showSelectionUnfocused(true);
+    if (!window.isVisible()) {
+        // Beside the main window, not over the rows it finds.
+        window.adjustSize();
+        const QRect frame = frameGeometry();
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect area = screen != nullptr ? screen->availableGeometry() : frame;
+        const layout::Rect place = layout::besideWindow(
+            {frame.x(), frame.y(), frame.width(), frame.height()}, window.frameGeometry().width(),
+            window.frameGeometry().height(), {area.x(), area.y(), area.width(), area.height()});
+        window.move(place.left, place.top);
+    }
     window.show();
     window.raise();
     window.activateWindow();

@@ -78,6 +78,7 @@ private:
     void createList();
     void createShortcuts(QWidget& target);
     void showListMenu(const QPoint& position);
+    void showSelectionUnfocused(bool shown);
     void switchOnSkin();
     void logPlaces();
 

@@ -22,8 +22,12 @@ std::wstring textOf(HWND control) {
 }  // namespace
 
 FindItemsWindow::FindItemsWindow(HWND owner, HFONT font, int dpi, Program& program,
-                                 std::function<std::optional<std::size_t>()> currentRow)
-    : program_(program), currentRow_(std::move(currentRow)) {
+                                 std::function<std::optional<std::size_t>()> currentRow,
+                                 std::function<void(bool)> shownOrHidden)
+    : program_(program),
+      currentRow_(std::move(currentRow)),
+      shownOrHidden_(std::move(shownOrHidden)),
+      owner_(owner) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = &FindItemsWindow::procedure;
@@ -96,6 +100,24 @@ void FindItemsWindow::refreshFields() {
 
 void FindItemsWindow::show() {
     refreshFields();
+    if (!::IsWindowVisible(window_)) {
+        // Beside the main window, not over the rows it finds.
+        RECT frame{};
+        ::GetWindowRect(owner_, &frame);
+        RECT own{};
+        ::GetWindowRect(window_, &own);
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof(monitor);
+        ::GetMonitorInfoW(::MonitorFromWindow(owner_, MONITOR_DEFAULTTONEAREST), &monitor);
+        const RECT& work = monitor.rcWork;
+        const layout::Rect place = layout::besideWindow(
+            {frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top},
+            own.right - own.left, own.bottom - own.top,
+            {work.left, work.top, work.right - work.left, work.bottom - work.top});
+        ::SetWindowPos(window_, nullptr, place.left, place.top, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        shownOrHidden_(true);
+    }
     ::ShowWindow(window_, SW_SHOW);
     ::SetForegroundWindow(window_);
     ::SetFocus(value_);
@@ -123,17 +145,22 @@ LRESULT CALLBACK FindItemsWindow::procedure(HWND window, UINT message, WPARAM wP
                 self->selectAll();
                 return 0;
             case IDCANCEL:
-                ::ShowWindow(window, SW_HIDE);
+                self->hide();
                 return 0;
             default:
                 break;
         }
     }
-    if (message == WM_CLOSE) {
-        ::ShowWindow(window, SW_HIDE);  // kept for the next Ctrl+F
+    if (message == WM_CLOSE && self != nullptr) {
+        self->hide();  // kept for the next Ctrl+F
         return 0;
     }
     return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+void FindItemsWindow::hide() {
+    ::ShowWindow(window_, SW_HIDE);
+    shownOrHidden_(false);
 }
 
 Program::FindRequest FindItemsWindow::request() const {

@@ -16,8 +16,10 @@ namespace bestitem::win32 {
 // current one; "全部选中" every matching row. Esc closes it, not the program.
 class FindItemsWindow {
 public:
+    // `shownOrHidden` hears when the window shows (true) and hides (false).
     FindItemsWindow(HWND owner, HFONT font, int dpi, Program& program,
-                    std::function<std::optional<std::size_t>()> currentRow);
+                    std::function<std::optional<std::size_t>()> currentRow,
+                    std::function<void(bool)> shownOrHidden);
     ~FindItemsWindow();
     FindItemsWindow(const FindItemsWindow&) = delete;
     FindItemsWindow& operator=(const FindItemsWindow&) = delete;
@@ -37,10 +39,13 @@ public:
 private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void refreshFields();
+    void hide();
     Program::FindRequest request() const;
 
     Program& program_;
     std::function<std::optional<std::size_t>()> currentRow_;
+    std::function<void(bool)> shownOrHidden_;
+    HWND owner_ = nullptr;
     HWND window_ = nullptr;
     HWND fields_ = nullptr;
     HWND operators_ = nullptr;

@@ -142,6 +142,17 @@ void ItemListView::selectRows(std::span<const std::size_t> rows) {
     }
 }
 
+void ItemListView::selectAll() {
+    ListView_SetItemState(list_, -1, LVIS_SELECTED, LVIS_SELECTED);
+}
+
+void ItemListView::showSelectionAlways(bool shown) {
+    const LONG_PTR style = ::GetWindowLongPtrW(list_, GWL_STYLE);
+    ::SetWindowLongPtrW(list_, GWL_STYLE,
+                        shown ? style | LVS_SHOWSELALWAYS : style & ~LONG_PTR{LVS_SHOWSELALWAYS});
+    ::InvalidateRect(list_, nullptr, FALSE);
+}
+
 bool ItemListView::onNotify(const NMHDR& header, LRESULT& result) {
     if (header.hwndFrom != list_) {
         return false;

@@ -40,6 +40,9 @@ public:
     LargeVector<std::size_t> selectedRows() const;
     // Replaces the selection; the first row becomes current and is shown.
     void selectRows(std::span<const std::size_t> rows);
+    void selectAll();
+    // Whether the selection shows while the list lacks the focus.
+    void showSelectionAlways(bool shown);
 
     // A notification from the list; true when it was answered.
     bool onNotify(const NMHDR& header, LRESULT& result);

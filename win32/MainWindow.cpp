@@ -241,6 +241,11 @@ bool MainWindow::takeKey(const MSG& message) {
     if (!inFindWindow && message.wParam == VK_RETURN) {
         return true;  // no default button: Enter does nothing
     }
+    if (message.message == WM_KEYDOWN && message.wParam == 'A' && isDown(VK_CONTROL) &&
+        message.hwnd == list_->handle()) {
+        list_->selectAll();  // as the list of every platform does
+        return true;
+    }
     if (message.message != WM_KEYDOWN) {
         return message.wParam == VK_ESCAPE && !inFindWindow;
     }
@@ -261,13 +266,16 @@ bool MainWindow::takeFindWindowMessage(MSG& message) {
 void MainWindow::showFindWindow() {
     if (!findWindow_) {
         findWindow_ = std::make_unique<FindItemsWindow>(
-            window_, font_, dpi_, program_, [this]() -> std::optional<std::size_t> {
+            window_, font_, dpi_, program_,
+            [this]() -> std::optional<std::size_t> {
                 const int focused = ListView_GetNextItem(list_->handle(), -1, LVNI_FOCUSED);
                 if (focused < 0) {
                     return std::nullopt;
                 }
                 return static_cast<std::size_t>(focused);
-            });
+            },
+            // While it is open the list shows what it found, without the focus.
+            [this](bool shown) { list_->showSelectionAlways(shown); });
     }
     findWindow_->show();
     logEvent("find window");

@@ -157,6 +157,18 @@ wait_for_event '^marks '
 save_to "$work/unruled.ini"
 expect_bytes "$work/unruled.ini" "$work/first.ini"
 
+step "Ctrl+A then F2 marks every row"
+click_row 0
+xdotool key ctrl+a
+wait_for_event '^selection 3$'
+press_key F2
+save_to "$work/all.ini"
+expected_marks 0,1,1,1 0,1,1,1 0,1,1,1 >"$work/all.expected"
+expect_bytes "$work/all.ini" "$work/all.expected"
+focus_main
+xdotool key ctrl+z
+wait_for_event '^marks '
+
 step "an export and a best-item file dropped on the window"
 printf 'Version=20191122\r\nHelm=1,1,1,1' >"$work/helm.ini"
 fe_drop "$export_file" "$work/helm.ini"

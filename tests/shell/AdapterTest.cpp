@@ -134,9 +134,14 @@ TEST_F(AdapterTest, TheFindWindowFindsAndEscClosesItAlone) {
     QTest::mouseClick(find.findChild<QPushButton*>("findAll"), Qt::LeftButton);
     EXPECT_EQ(window.selectedRows(), (LargeVector<std::size_t>{0, 2}));
     EXPECT_EQ(find.findChild<QLabel*>("findStatus")->text(), QString::fromUtf8("找到 2 个物品"));
+    // What it found shows in the list while the find window has the focus.
+    const QPalette& open = window.list().palette();
+    EXPECT_NE(open.color(QPalette::Inactive, QPalette::Highlight), QColor(192, 192, 192));
     QTest::keyClick(field, Qt::Key_Escape);
     EXPECT_FALSE(find.isVisible());
     EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.list().palette().color(QPalette::Inactive, QPalette::Highlight),
+              QColor(192, 192, 192));
 }
 
 TEST_F(AdapterTest, HeldKeysAreGreyedWithATip) {

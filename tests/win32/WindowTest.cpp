@@ -380,10 +380,19 @@ TEST(WindowBusy, TheProgressWindowsCancelButtonStopsALoad) {
 
 TEST_F(WindowTest, TheFindWindowFindsAndTheWindowsKeysActInIt) {
     load("1;Sword;x\r\n2;Shield;y\r\n3;Longsword;z");
-    EXPECT_TRUE(press(window.list().handle(), 'F', true));  // Ctrl+F
+    HWND list = window.list().handle();
+    EXPECT_TRUE(press(list, 'A', true));  // Ctrl+A
+    EXPECT_EQ(ListView_GetSelectedCount(list), 3u);
+    EXPECT_TRUE(press(list, 'F', true));  // Ctrl+F
     win32::FindItemsWindow* find = window.findWindow();
     ASSERT_NE(find, nullptr);
     EXPECT_TRUE(::IsWindowVisible(find->handle()));
+    // Beside the main window, and the list shows what it finds without the focus.
+    RECT own{}, main{}, overlap{};
+    ::GetWindowRect(find->handle(), &own);
+    ::GetWindowRect(window.handle(), &main);
+    EXPECT_FALSE(::IntersectRect(&overlap, &own, &main));
+    EXPECT_NE(::GetWindowLongPtrW(list, GWL_STYLE) & LVS_SHOWSELALWAYS, 0);
     HWND field = find->valueField();
     ::SetWindowTextW(field, L"sword");
     find->selectAll();
@@ -406,6 +415,9 @@ TEST_F(WindowTest, TheFindWindowFindsAndTheWindowsKeysActInIt) {
     EXPECT_EQ(cellText(2, 2), L"");
     EXPECT_FALSE(press(field, VK_ESCAPE));  // Esc there is the find window's own
     EXPECT_TRUE(::IsWindow(window.handle()));
+    ::SendMessageW(find->handle(), WM_CLOSE, 0, 0);
+    EXPECT_FALSE(::IsWindowVisible(find->handle()));
+    EXPECT_EQ(::GetWindowLongPtrW(list, GWL_STYLE) & LVS_SHOWSELALWAYS, 0);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
-// A button's caption broken into lines as the platform's buttons break it.
+// Where things go in the window: a button's caption broken into lines as the
+// platform's buttons break it, the find window beside the main window.
 #include "app/CaptionLines.h"
+#include "app/WindowLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +35,24 @@ TEST(CaptionLines, BreakAtTheWidestRunOfSpacesThatLetsBothHalvesFit) {
     EXPECT_EQ(captionLines("打开数据库导出的DB物品文件", 10, units),
               Lines{"打开数据库导出的DB物品文件"});  // no space: one line, even too long
     EXPECT_TRUE(captionLines("   ", 10, units).empty());
+}
+
+// The find window covers none of the main window where the screen has room.
+TEST(BesideWindow, RightLeftBelowAboveOrACorner) {
+    using layout::Rect;
+    const Rect screen{0, 0, 1920, 1080};
+    const std::pair<Rect, Rect> cases[] = {
+        {{100, 100, 573, 515}, {673, 100, 400, 150}},    // to the right
+        {{1400, 100, 500, 515}, {1000, 100, 400, 150}},  // no room right: left
+        {{0, 100, 1920, 515}, {0, 615, 400, 150}},       // as wide as the screen: below
+        {{0, 500, 1920, 580}, {0, 350, 400, 150}},       // and at the bottom: above
+        {{0, 0, 1920, 1080}, {1520, 930, 400, 150}},     // filling it: a corner
+        {{100, 1000, 573, 515}, {673, 930, 400, 150}},   // a low window: the top stays on screen
+    };
+    for (const auto& [main, expected] : cases) {
+        EXPECT_EQ(layout::besideWindow(main, 400, 150, screen), expected)
+            << main.left << "," << main.top;
+    }
 }
 
 }  // namespace
