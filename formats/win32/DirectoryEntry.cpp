@@ -12,7 +12,7 @@ bool directoryEntryExists(const std::string& path) {
         return false;
     }
     WIN32_FIND_DATAW found{};
-    const HANDLE search = ::FindFirstFileW(widen(path).c_str(), &found);
+    const HANDLE search = ::FindFirstFileW(widePath(path).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
         return false;
     }
@@ -30,8 +30,9 @@ bool folderTakesNewFiles(const std::string& folder) {
         probe += L'\\';
     }
     probe += L".bestitem-probe-" + std::to_wstring(::GetCurrentProcessId());
-    const HANDLE file = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    const HANDLE file =
+        ::CreateFileW(extendedPath(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return false;
     }

@@ -150,7 +150,7 @@ WriteResult writeTextFile(const std::string& path, TextView text, const WritePro
     if (path.back() == '\\' || path.back() == '/') {
         return WriteResult{false, WriteFailure::TargetIsFolder, 0, false, false};
     }
-    const std::wstring target = fullPathOf(widen(path));
+    const std::wstring target = extendedPath(fullPathOf(widen(path)));
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -174,7 +174,7 @@ WriteResult writeTextFile(const std::string& path, TextView text, const WritePro
         ::swprintf(name, 40, L"\\.bestitem-%08lx.tmp",
                    static_cast<unsigned long>(::GetTickCount() ^ (::GetCurrentProcessId() << 16)) +
                        attempt);
-        temporary = folder + name;
+        temporary = extendedPath(folder + name);
         created = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
         error = created == INVALID_HANDLE_VALUE ? ::GetLastError() : 0;

@@ -36,7 +36,7 @@ ReadOnlyFile::ReadOnlyFile(const std::string& path) {
         problem_ = {ReadFailure::NotFound, ERROR_PATH_NOT_FOUND};
         return;
     }
-    const std::wstring wide = widen(path);
+    const std::wstring wide = widePath(path);
     // Shared with other readers only: a file another program is writing reads as nothing.
     const HANDLE file = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);

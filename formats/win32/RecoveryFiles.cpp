@@ -53,7 +53,7 @@ std::string defaultRecoveryFolder() {
 }
 
 bool createFolder(const std::string& path) {
-    const std::wstring wide = widen(path);
+    const std::wstring wide = widePath(path);
     if (wide.empty()) {
         return false;
     }
@@ -85,7 +85,7 @@ std::string joinPath(const std::string& folder, const std::string& name) {
 std::vector<std::string> folderEntryNames(const std::string& folder) {
     std::vector<std::string> names;
     WIN32_FIND_DATAW found{};
-    const HANDLE search = ::FindFirstFileW(widen(joinPath(folder, "*")).c_str(), &found);
+    const HANDLE search = ::FindFirstFileW(widePath(joinPath(folder, "*")).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
         return names;
     }
@@ -101,7 +101,7 @@ std::vector<std::string> folderEntryNames(const std::string& folder) {
 
 EntryKind entryKind(const std::string& path) {
     // Windows keeps the state folder per user: no owner is compared here.
-    const DWORD attributes = ::GetFileAttributesW(widen(path).c_str());
+    const DWORD attributes = ::GetFileAttributesW(widePath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = ::GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? EntryKind::Missing
@@ -115,11 +115,11 @@ EntryKind entryKind(const std::string& path) {
 }
 
 bool renameEntry(const std::string& from, const std::string& to) {
-    return ::MoveFileExW(widen(from).c_str(), widen(to).c_str(), 0) != 0;
+    return ::MoveFileExW(widePath(from).c_str(), widePath(to).c_str(), 0) != 0;
 }
 
 bool removeFile(const std::string& path) {
-    return ::DeleteFileW(widen(path).c_str()) != 0;
+    return ::DeleteFileW(widePath(path).c_str()) != 0;
 }
 
 std::uint64_t currentProcessId() {
@@ -130,7 +130,7 @@ std::optional<ProcessLock> ProcessLock::tryAcquire(const std::string& path) {
     // Opened without sharing, the file refuses every other opener while held;
     // the system closes the handle, and so deletes the file, when the process ends.
     const HANDLE file =
-        ::CreateFileW(widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+        ::CreateFileW(widePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return std::nullopt;
@@ -184,7 +184,7 @@ AppendFile::~AppendFile() {
 bool AppendFile::create(const std::string& path) {
     close();
     const HANDLE file =
-        ::CreateFileW(widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+        ::CreateFileW(widePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                       nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return false;

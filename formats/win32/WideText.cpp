@@ -28,4 +28,36 @@ std::string narrow(std::wstring_view utf16) {
     return utf8;
 }
 
+std::wstring widePath(std::string_view utf8) {
+    return extendedPath(widen(utf8));
+}
+
+std::wstring extendedPath(std::wstring path) {
+    const auto isSeparator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    const auto prefixed = [&](const std::wstring& p) {
+        return p.size() >= 4 && isSeparator(p[0]) && isSeparator(p[1]) &&
+               (p[2] == L'?' || p[2] == L'.') && isSeparator(p[3]);
+    };
+    if (path.size() < MAX_PATH - 12 || prefixed(path)) {
+        return path;
+    }
+    // The prefix turns off the parsing of "/", "." and "..": done here first.
+    const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) {
+        return path;
+    }
+    std::wstring full(size, L'\0');
+    full.resize(::GetFullPathNameW(path.c_str(), size, full.data(), nullptr));
+    if (prefixed(full)) {
+        return full;
+    }
+    if (full.size() > 2 && isSeparator(full[0]) && isSeparator(full[1])) {
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    }
+    if (full.size() > 2 && full[1] == L':') {
+        return L"\\\\?\\" + full;
+    }
+    return full;
+}
+
 }  // namespace bestitem

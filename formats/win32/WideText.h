@@ -9,4 +9,11 @@ namespace bestitem {
 std::wstring widen(std::string_view utf8);
 std::string narrow(std::wstring_view utf16);
 
+// A path for the file calls at any length. From MAX_PATH - 12 characters on
+// (the limit of a folder's name) it is made full and given the \\?\ prefix
+// (\\?\UNC\ for a share), which lifts the limit; shorter paths stay as they
+// are, so that names such as NUL keep their meaning.
+std::wstring widePath(std::string_view utf8);
+std::wstring extendedPath(std::wstring path);
+
 }  // namespace bestitem

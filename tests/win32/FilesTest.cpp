@@ -7,6 +7,7 @@
 #include "formats/DirectoryEntry.h"
 #include "formats/FileBytes.h"
 #include "formats/FileWriter.h"
+#include "formats/RecoveryFiles.h"
 #include "formats/win32/WideText.h"
 #include "tests/TempDir.h"
 
@@ -153,6 +154,50 @@ TEST(Win32WriteTextFile, ChinesePathsAreWrittenAndReadBack) {
     const FileBytes read = FileBytes::readWhole(path);
     EXPECT_EQ(std::string(read.bytes().data(), read.size()), "Version=202015");
     EXPECT_EQ(narrow(widen("极品")), "极品");
+}
+
+TEST(Win32ExtendedPath, LongPathsGetThePrefixShortOnesStay) {
+    const std::wstring long250(250, L'a');
+    const std::pair<std::wstring, std::wstring> cases[] = {
+        {L"C:\\short\\bestitem.ini", L"C:\\short\\bestitem.ini"},
+        {L"C:\\x\\NUL", L"C:\\x\\NUL"},
+        {L"C:\\" + long250, L"\\\\?\\C:\\" + long250},
+        {L"C:/dir/../" + long250, L"\\\\?\\C:\\" + long250},  // as Windows would parse it
+        {L"\\\\server\\share\\" + long250, L"\\\\?\\UNC\\server\\share\\" + long250},
+        {L"\\\\?\\C:\\" + long250, L"\\\\?\\C:\\" + long250},
+        {L"\\\\?\\UNC\\server\\share\\" + long250, L"\\\\?\\UNC\\server\\share\\" + long250},
+    };
+    for (const auto& [path, expected] : cases) {
+        EXPECT_EQ(extendedPath(path), expected) << narrow(path);
+    }
+}
+
+// A path of 300 characters, folders made by the program, through every call.
+TEST(Win32LongPaths, AFileUnderA300CharacterPathIsWrittenFoundAndRead) {
+    TempDir dir;
+    std::string folder = dir.folder();
+    for (char part = 'a'; folder.size() < 280; ++part) {
+        folder += "\\" + std::string(40, part) + "物品";
+    }
+    ASSERT_TRUE(createFolder(folder));
+    EXPECT_TRUE(folderTakesNewFiles(folder));
+    const std::string path = folder + "\\bestitem.ini";
+    ASSERT_GE(widen(path).size(), 300u);
+    const std::string gbk = "Version=20191122\r\n\xB3\xA4\xBD\xA3=1,1,1,1";
+    ASSERT_TRUE(writeTextFile(path, "old").ok);
+    const WriteResult replaced = writeTextFile(path, gbk);
+    EXPECT_TRUE(replaced.ok);
+    EXPECT_TRUE(replaced.targetExisted);
+    EXPECT_TRUE(directoryEntryExists(path));
+    const FileBytes read = FileBytes::readWhole(path);
+    EXPECT_EQ(std::string(read.bytes().data(), read.size()), gbk);
+    EXPECT_TRUE(removeFile(path));
+    EXPECT_FALSE(directoryEntryExists(path));
+    // Gone before the temporary folder is, which may not take long paths.
+    for (std::wstring part = widePath(folder); part.size() > widen(dir.folder()).size() + 4;
+         part.resize(part.find_last_of(L'\\'))) {
+        RemoveDirectoryW(part.c_str());
+    }
 }
 
 }  // namespace
