@@ -87,6 +87,12 @@ mkdir "$work/unzipped"
 (cd "$work/unzipped" && unzip -q "$source_dir/$zip")
 [[ $(ls "$work/unzipped" | wc -l) -eq 3 && -f "$work/unzipped/bestitem-cli.exe" ]] ||
     fail "the zip holds: $(ls "$work/unzipped")"
+exe_bytes=$(stat -c %s "$work/unzipped/bestitem-tool.exe")
+((exe_bytes <= 700 * 1024)) || fail "the zip's exe is $exe_bytes bytes, more than 700 KB"
+for setting in PerMonitorV2 longPathAware; do
+    grep -q "$setting" "$work/unzipped/bestitem-tool.exe" || fail "the exe's manifest lacks $setting"
+done
+grep -q longPathAware "$work/unzipped/bestitem-cli.exe" || fail "bestitem-cli.exe's manifest lacks longPathAware"
 kill "${pids[@]}" 2>/dev/null || true
 pids=()
 start_display --window-manager
