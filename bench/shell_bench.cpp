@@ -1,9 +1,11 @@
 // The list with a million rows on the offscreen platform: appending to a shown
 // list, a level on all rows, a key press on a million selected rows, a jump to
-// the last row, the undo of a level on all rows, and selecting every row whose
-// name holds a two-character fragment. Best of a few runs each.
+// the last row, the undo of a level on all rows, selecting every row whose
+// name holds a two-character fragment or whose field passes a test, and a key
+// and its undo on every other row. Best of a few runs each.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QItemSelectionModel>
 #include <QTableView>
 #include <algorithm>
 #include <cstdio>
@@ -80,7 +82,7 @@ int main(int argc, char** argv) {
         .write(exportText.data(), static_cast<long>(exportText.size()));
 
     double append = 1e9, levelAll = 1e9, keyOnSelected = 1e9, scrollToEnd = 1e9, undoAll = 1e9,
-           findAll = 1e9, fieldFindAll = 1e9;
+           findAll = 1e9, fieldFindAll = 1e9, keyOnScattered = 1e9, undoScattered = 1e9;
     std::size_t found = 0;
     const std::string typedFragment = decodeGbk(bench::kFragment);
     for (int run = 0; run < kRuns; ++run) {
@@ -139,6 +141,29 @@ int main(int argc, char** argv) {
         const Program::FindRequest priceAbove{6, FieldOperator::GreaterOrEqual, "9000"};
         fieldFindAll = std::min(fieldFindAll,
                                 milliseconds([&] { window.program().selectMatching(priceAbove); }));
+        // Every other row selected, as an import leaves the rows a file lacks.
+        QItemSelection everyOther;
+        const QAbstractItemModel& model = *window.list().model();
+        for (int row = 0; row < static_cast<int>(kRows); row += 2) {
+            everyOther.select(model.index(row, 0), model.index(row, kItemColumnCount - 1));
+        }
+        window.list().selectionModel()->select(everyOther, QItemSelectionModel::ClearAndSelect);
+        settle();
+        const HotKeyId f1 = window.program().state().keys.ids[0];
+        keyOnScattered =
+            std::min(keyOnScattered, milliseconds([&] { window.program().notifyKey(f1); }));
+        if (window.program().table().markBits(2) != markPattern(MarkLevel::Premium) ||
+            window.program().table().markBits(3) != markPattern(MarkLevel::Valuable)) {
+            std::fprintf(stderr, "F1 did not mark every other row\n");
+            return 1;
+        }
+        settle();
+        undoScattered =
+            std::min(undoScattered, milliseconds([&] { window.program().run(CommandId::Undo); }));
+        if (window.program().table().markBits(2) != markPattern(MarkLevel::Valuable)) {
+            std::fprintf(stderr, "the key press on every other row was not undone\n");
+            return 1;
+        }
     }
     std::filesystem::remove(exportPath);
     bench::printFigure("list_append_1m_rows", append, "ms", "<=", 150, "ms");
@@ -149,5 +174,8 @@ int main(int argc, char** argv) {
     std::printf("# 全部选中 found %zu of %zu names\n", found, kRows);
     bench::printFigure("find_select_all_1m", findAll, "ms", "<=", 50, "ms");
     bench::printFigure("field_find_select_all_1m", fieldFindAll, "ms", "<=", 50, "ms");
+    // F1 on every other row of the million, then its undo.
+    bench::printFigure("key_on_scattered_selection_1m", keyOnScattered, "ms", "<=", 50, "ms");
+    bench::printFigure("undo_scattered_selection_1m", undoScattered, "ms", "<=", 50, "ms");
     return 0;
 }

@@ -19,7 +19,6 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QShortcut>
-#include <QSignalBlocker>
 #include <QStyleOptionButton>
 #include <QTableView>
 #include <QTimer>
@@ -33,6 +32,7 @@
 #include "shell/GlobalKeys.h"
 #include "shell/ItemList.h"
 #include "shell/ItemTableModel.h"
+#include "shell/RowSelectionModel.h"
 #include "shell/UiText.h"
 
 namespace bestitem {
@@ -345,10 +345,11 @@ void MainWindow::createList() {
     list_ = new QTableView(this);
     list_->setModel(model_);
     setUpItemList(*list_);
+    selection_ = &useRowSelection(*list_);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     if (eventLogIsOn()) {
-        connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-                [this] { logEvent("selection " + std::to_string(selectedRows().size())); });
+        connect(selection_, &RowSelectionModel::rowsChanged, this,
+                [this] { logEvent("selection " + std::to_string(selection_->rows().count())); });
     }
     connect(list_, &QWidget::customContextMenuRequested, this, &MainWindow::showListMenu);
     auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), list_);
@@ -462,47 +463,11 @@ void MainWindow::setGlobalKeys(std::unique_ptr<GlobalKeys> keys) {
 }
 
 LargeVector<std::size_t> MainWindow::selectedRows() {
-    LargeVector<std::size_t> rows;
-    const QItemSelection selection = list_->selectionModel()->selection();
-    std::size_t count = 0;
-    for (const QItemSelectionRange& range : selection) {
-        count += static_cast<std::size_t>(range.height());
-    }
-    rows.reserve(count);
-    for (const QItemSelectionRange& range : selection) {
-        for (int row = range.top(); row <= range.bottom(); ++row) {
-            rows.push_back(static_cast<std::size_t>(row));
-        }
-    }
-    if (selection.size() > 1) {
-        std::sort(rows.begin(), rows.end());
-        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    }
-    return rows;
+    return selection_->rows().rows();
 }
 
 void MainWindow::selectRows(std::span<const std::size_t> rows) {
-    // Runs of consecutive rows make one range each.
-    QItemSelection selection;
-    for (std::size_t at = 0; at < rows.size();) {
-        std::size_t end = at + 1;
-        while (end < rows.size() && rows[end] == rows[end - 1] + 1) {
-            ++end;
-        }
-        selection.select(model_->index(static_cast<int>(rows[at]), 0),
-                         model_->index(static_cast<int>(rows[end - 1]), kItemColumnCount - 1));
-        at = end;
-    }
-    // With its signals on, the view would repaint range by range, and the change
-    // from a big selection to many small ranges takes time that grows with the
-    // square of their number: clear, select quietly, then repaint once.
-    QItemSelectionModel& model = *list_->selectionModel();
-    {
-        const QSignalBlocker quiet(&model);
-        model.clearSelection();
-        model.select(selection, QItemSelectionModel::Select);
-    }
-    list_->viewport()->update();
+    selection_->setRows(rows);
     if (!rows.empty()) {
         const QModelIndex first = model_->index(static_cast<int>(rows.front()), 0);
         list_->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);

@@ -20,6 +20,7 @@ namespace bestitem {
 class FindWindow;
 class GlobalKeys;
 class ItemTableModel;
+class RowSelectionModel;
 
 // Receives the function-key notifications; never shown.
 class KeyNotificationLabel : public QLabel {
@@ -100,6 +101,7 @@ private:
     std::map<layout::ControlId, QWidget*> controls_;
     QPointer<FindWindow> findWindow_;
     ItemTableModel* model_ = nullptr;
+    RowSelectionModel* selection_ = nullptr;
     QTableView* list_ = nullptr;
     QLineEdit* pathBox_ = nullptr;
     KeyNotificationLabel* keyLabel_ = nullptr;
