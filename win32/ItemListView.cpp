@@ -1,6 +1,10 @@
 #include "win32/ItemListView.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "app/WindowLayout.h"
 #include "formats/win32/WideText.h"
@@ -11,8 +15,12 @@
 
 namespace bestitem::win32 {
 ItemListView::ItemListView(HWND parent, int id, RECT geometry, const ItemTable& table, HFONT font,
-                           int dpi, std::function<std::string(std::size_t)> tipOf)
-    : table_(table), dpi_(dpi), tipOf_(std::move(tipOf)) {
+                           int dpi, std::function<std::string(std::size_t)> tipOf,
+                           std::function<void()> selectionChanged)
+    : selectionChanged_(std::move(selectionChanged)),
+      table_(table),
+      dpi_(dpi),
+      tipOf_(std::move(tipOf)) {
     list_ = ::CreateWindowExW(
         WS_EX_STATICEDGE, WC_LISTVIEWW, L"",
         WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_NOSORTHEADER | LVS_OWNERDATA,
@@ -20,6 +28,9 @@ ItemListView::ItemListView(HWND parent, int id, RECT geometry, const ItemTable& 
         parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr),
         nullptr);
     ::SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    // The list-view asks for each row's selected state and tells its changes.
+    ListView_SetCallbackMask(list_, LVIS_SELECTED);
+    ::SetWindowSubclass(list_, &ItemListView::listProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
     ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES |
                                                  LVS_EX_FLATSB | LVS_EX_INFOTIP |
                                                  LVS_EX_SUBITEMIMAGES);
@@ -61,6 +72,7 @@ ItemListView::ItemListView(HWND parent, int id, RECT geometry, const ItemTable& 
 }
 
 ItemListView::~ItemListView() {
+    ::RemoveWindowSubclass(list_, &ItemListView::listProcedure, 1);
     if (headerPictures_ != nullptr) {
         ::ImageList_Destroy(headerPictures_);
     }
@@ -113,37 +125,159 @@ void ItemListView::setDpi(int dpi, HFONT font, RECT geometry) {
     }
 }
 
-LargeVector<std::size_t> ItemListView::selectedRows() const {
-    LargeVector<std::size_t> rows;
-    const int count = ListView_GetSelectedCount(list_);
-    if (count <= 0) {
-        return rows;
-    }
-    rows.reserve(static_cast<std::size_t>(count));
-    for (int row = ListView_GetNextItem(list_, -1, LVNI_SELECTED); row >= 0;
-         row = ListView_GetNextItem(list_, row, LVNI_SELECTED)) {
-        rows.push_back(static_cast<std::size_t>(row));
-    }
-    return rows;
-}
-
 void ItemListView::selectRows(std::span<const std::size_t> rows) {
-    ListView_SetItemState(list_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-    for (std::size_t row : rows) {
-        if (row < shownRows_) {
-            ListView_SetItemState(list_, static_cast<int>(row), LVIS_SELECTED, LVIS_SELECTED);
-        }
-    }
-    if (!rows.empty() && rows.front() < shownRows_) {
+    const std::size_t shown = static_cast<std::size_t>(
+        std::lower_bound(rows.begin(), rows.end(), shownRows_) - rows.begin());
+    selection_.assign(rows.first(shown));
+    if (shown > 0) {
         const int first = static_cast<int>(rows.front());
         ListView_SetItemState(list_, first, LVIS_FOCUSED, LVIS_FOCUSED);
         ListView_SetSelectionMark(list_, first);
         ListView_EnsureVisible(list_, first, FALSE);
     }
+    redrawShownRows();
 }
 
 void ItemListView::selectAll() {
-    ListView_SetItemState(list_, -1, LVIS_SELECTED, LVIS_SELECTED);
+    if (shownRows_ > 0) {
+        selectionChangedBy(RowSelection::Change::Select, 0, shownRows_ - 1);
+    }
+}
+
+void ItemListView::redrawShownRows() {
+    ::InvalidateRect(list_, nullptr, FALSE);
+}
+
+int ItemListView::focusedRow() const {
+    return ListView_GetNextItem(list_, -1, LVNI_FOCUSED);
+}
+
+void ItemListView::selectionChangedBy(RowSelection::Change how, std::size_t first,
+                                      std::size_t last) {
+    if (how == RowSelection::Change::Deselect && first == 0 && last + 1 >= shownRows_) {
+        selection_.clear();
+    } else {
+        selection_.change(first, last, how);
+    }
+    redrawShownRows();
+    if (selectionChanged_) {
+        selectionChanged_();
+    }
+}
+
+LRESULT CALLBACK ItemListView::listProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
+                                             UINT_PTR, DWORD_PTR self) {
+    switch (message) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDOWN:
+        case WM_KEYDOWN:
+        case WM_CHAR:
+            return reinterpret_cast<ItemListView*>(self)->takeInput(message, wParam, lParam);
+        default:
+            return ::DefSubclassProc(list, message, wParam, lParam);
+    }
+}
+
+// What a click or a key did to the selection, once the list-view has acted on
+// it: a list-view with a virtual list tells some changes, such as the end of a
+// Shift+click under Wine, only by the focus and the anchor it leaves.
+LRESULT ItemListView::takeInput(UINT message, WPARAM wParam, LPARAM lParam) {
+    const bool shift = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    const bool control = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    const bool mouse = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP ||
+                       message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN;
+    const int focusBefore = focusedRow();
+    int hit = -1;
+    if (mouse) {
+        LVHITTESTINFO test{};
+        test.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        hit = ListView_SubItemHitTest(list_, &test);
+    }
+    const auto selected = [this](int row) {
+        return row >= 0 && selection_.contains(static_cast<std::size_t>(row));
+    };
+    const bool hitWasSelected = selected(hit);
+    const bool focusWasSelected = selected(focusBefore);
+    const LRESULT result = ::DefSubclassProc(list_, message, wParam, lParam);
+    const int focus = focusedRow();
+    const auto row = [](int index) { return static_cast<std::size_t>(index); };
+
+    // Each outcome is a state, not a flip, so that the list-view's own word
+    // of the same change (Windows gives it, Wine not always) agrees with it.
+    enum class Outcome { None, Only, Set, Range, AddRange } outcome = Outcome::None;
+    int target = -1;
+    bool state = true;
+    if (mouse) {
+        if (message == WM_LBUTTONUP) {
+            // A plain click on a selected row leaves it alone selected once the
+            // button is up (before, it might have begun a drag).
+            if (!shift && !control && hit >= 0) {
+                outcome = Outcome::Only;
+                target = hit;
+            }
+        } else if (message == WM_RBUTTONDOWN) {
+            // The menu acts on the selection as it is, unless the row was not in it.
+            if (!shift && !control && hit >= 0 && !hitWasSelected) {
+                outcome = Outcome::Only;
+                target = hit;
+            }
+        } else if (shift && hit >= 0) {
+            outcome = control ? Outcome::AddRange : Outcome::Range;
+        } else if (control && hit >= 0) {
+            outcome = Outcome::Set;
+            target = hit;
+            state = !hitWasSelected;
+        } else if (!control) {
+            outcome = Outcome::Only;
+            target = hit;
+        }
+    } else if (message == WM_KEYDOWN && wParam == VK_SPACE) {
+        if (focus >= 0) {
+            outcome = Outcome::Set;
+            target = focus;
+            state = control ? !focusWasSelected : true;
+        }
+    } else if (focus >= 0 && focus != focusBefore && !(control && !shift)) {
+        outcome = shift ? (control ? Outcome::AddRange : Outcome::Range) : Outcome::Only;
+        target = focus;
+    }
+
+    switch (outcome) {
+        case Outcome::None:
+            return result;
+        case Outcome::Only:
+            selection_.clear();
+            if (target >= 0) {
+                selection_.change(row(target), row(target), RowSelection::Change::Select);
+            }
+            break;
+        case Outcome::Set:
+            selection_.change(
+                row(target), row(target),
+                state ? RowSelection::Change::Select : RowSelection::Change::Deselect);
+            break;
+        case Outcome::Range:
+        case Outcome::AddRange: {
+            // From the anchor to the focused row, as the list-view takes a Shift range.
+            const int anchor = ListView_GetSelectionMark(list_);
+            if (anchor < 0 || focus < 0) {
+                return result;
+            }
+            if (outcome == Outcome::Range) {
+                selection_.clear();
+            }
+            selection_.change(row(std::min(anchor, focus)), row(std::max(anchor, focus)),
+                              RowSelection::Change::Select);
+            break;
+        }
+    }
+    redrawShownRows();
+    if (selectionChanged_) {
+        selectionChanged_();
+    }
+    return result;
 }
 
 void ItemListView::showSelectionAlways(bool shown) {
@@ -158,10 +292,42 @@ bool ItemListView::onNotify(const NMHDR& header, LRESULT& result) {
         return false;
     }
     switch (header.code) {
+        case LVN_ITEMCHANGED: {
+            const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+            if ((change.uChanged & LVIF_STATE) != 0 &&
+                ((change.uNewState ^ change.uOldState) & LVIS_SELECTED) != 0 && shownRows_ > 0) {
+                const auto how = (change.uNewState & LVIS_SELECTED) != 0
+                                     ? RowSelection::Change::Select
+                                     : RowSelection::Change::Deselect;
+                const bool all = change.iItem < 0;
+                selectionChangedBy(how, all ? 0 : static_cast<std::size_t>(change.iItem),
+                                   all ? shownRows_ - 1 : static_cast<std::size_t>(change.iItem));
+            }
+            return false;
+        }
+        case LVN_ODSTATECHANGED: {
+            const auto& change = reinterpret_cast<const NMLVODSTATECHANGE&>(header);
+            if (((change.uNewState ^ change.uOldState) & LVIS_SELECTED) != 0 && change.iFrom >= 0 &&
+                change.iFrom <= change.iTo) {
+                selectionChangedBy(
+                    (change.uNewState & LVIS_SELECTED) != 0 ? RowSelection::Change::Select
+                                                            : RowSelection::Change::Deselect,
+                    static_cast<std::size_t>(change.iFrom), static_cast<std::size_t>(change.iTo));
+            }
+            return false;
+        }
         case LVN_GETDISPINFOW: {
             LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&header))->item;
             const auto row = static_cast<std::size_t>(item.iItem);
-            if (item.iItem < 0 || row >= shownRows_ || (item.mask & LVIF_TEXT) == 0) {
+            if (item.iItem < 0 || row >= shownRows_) {
+                return true;
+            }
+            if ((item.mask & LVIF_STATE) != 0 && (item.stateMask & LVIS_SELECTED) != 0) {
+                item.state =
+                    (item.state & ~LVIS_SELECTED) | (selection_.contains(row) ? LVIS_SELECTED : 0);
+            }
+            if ((item.mask & LVIF_TEXT) == 0) {
+                result = 0;
                 return true;
             }
             if (item.iSubItem == NameColumn) {

@@ -9,18 +9,24 @@
 #include <span>
 #include <string>
 
+#include "app/RowSelection.h"
 #include "items/ItemTable.h"
 #include "items/LargeMemory.h"
 
 namespace bestitem::win32 {
 
 // The report list over the program's item table: a virtual list-view, so the
-// control stores nothing per row and a million rows cost only a count.
+// control stores nothing per row and a million rows cost only a count. The
+// selection is the program's row bitmap too: the list-view keeps a selection
+// as a list of runs and takes one call a row to be given one, so half a
+// million scattered rows took over a minute to select under Wine.
 class ItemListView {
 public:
     // `tipOf`: the tool tip of a row (UTF-8); its name when not given.
+    // `selectionChanged`: the user changed the selection.
     ItemListView(HWND parent, int id, RECT geometry, const ItemTable& table, HFONT font, int dpi,
-                 std::function<std::string(std::size_t)> tipOf = {});
+                 std::function<std::string(std::size_t)> tipOf = {},
+                 std::function<void()> selectionChanged = {});
     ~ItemListView();
     ItemListView(const ItemListView&) = delete;
     ItemListView& operator=(const ItemListView&) = delete;
@@ -36,8 +42,9 @@ public:
     // The window moved to a monitor of another DPI: place, font, columns and
     // header pictures for it.
     void setDpi(int dpi, HFONT font, RECT geometry);
-    // The selected rows, ascending, as the list-view reports them.
-    LargeVector<std::size_t> selectedRows() const;
+    // The selected rows, ascending.
+    LargeVector<std::size_t> selectedRows() const { return selection_.rows(); }
+    std::size_t selectedCount() const { return selection_.count(); }
     // Replaces the selection; the first row becomes current and is shown.
     void selectRows(std::span<const std::size_t> rows);
     void selectAll();
@@ -48,7 +55,16 @@ public:
     bool onNotify(const NMHDR& header, LRESULT& result);
 
 private:
+    static LRESULT CALLBACK listProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
+                                          UINT_PTR id, DWORD_PTR self);
+    LRESULT takeInput(UINT message, WPARAM wParam, LPARAM lParam);
+    int focusedRow() const;
+    void selectionChangedBy(RowSelection::Change how, std::size_t first, std::size_t last);
+    void redrawShownRows();
+
     HWND list_;
+    RowSelection selection_;
+    std::function<void()> selectionChanged_;
     const ItemTable& table_;
     std::size_t shownRows_ = 0;
     HIMAGELIST headerPictures_ = nullptr;

@@ -195,7 +195,12 @@ void MainWindow::createControls() {
             case layout::ControlKind::ReportList:
                 list_ = std::make_unique<ItemListView>(
                     parent, id, at, program_.table(), font_, dpi_,
-                    [this](std::size_t row) { return program_.nameTip(row); });
+                    [this](std::size_t row) { return program_.nameTip(row); },
+                    [this] {
+                        if (eventLogIsOn()) {
+                            logEvent("selection " + std::to_string(list_->selectedCount()));
+                        }
+                    });
                 control = list_->handle();
                 break;
             case layout::ControlKind::GroupBox:
@@ -471,11 +476,6 @@ LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                                : std::wstring();
                 tip.lpszText = tipText_.data();
                 return 0;
-            }
-            if (list_ && header.hwndFrom == list_->handle() &&
-                (header.code == LVN_ITEMCHANGED || header.code == LVN_ODSTATECHANGED) &&
-                eventLogIsOn()) {
-                logEvent("selection " + std::to_string(ListView_GetSelectedCount(list_->handle())));
             }
             LRESULT result = 0;
             if (list_ && list_->onNotify(header, result)) {

@@ -1,7 +1,8 @@
 // The virtual list with a million rows in a shown window, under Wine or on
-// Windows: appending them to the shown, empty list (an item-count change) and a
-// level on all of them with the redraw of what is on screen. Best of a few runs
-// each; prints NAME: VALUE UNIT (goal: OP LIMIT UNIT).
+// Windows: appending them to the shown, empty list (an item-count change), a
+// level on all of them with the redraw of what is on screen, and selecting
+// every other row and reading that selection back. Best of a few runs each;
+// prints NAME: VALUE UNIT (goal: OP LIMIT UNIT).
 #include <windows.h>
 // After windows.h, which it needs.
 #include <commctrl.h>
@@ -17,7 +18,7 @@ using namespace bestitem;
 
 namespace {
 
-constexpr std::size_t kRows = 1000;
+constexpr std::size_t kRows = 1'000'000;
 constexpr int kRuns = 5;
 
 double milliseconds(LARGE_INTEGER from, LARGE_INTEGER to) {
@@ -82,6 +83,12 @@ int main() {
     double firstPaint = 1e9;
     double append = 1e9;
     double levelAll = 1e9;
+    double selectScattered = 1e9;
+    double readScattered = 1e9;
+    LargeVector<std::size_t> everyOther;
+    for (std::size_t row = 0; row < kRows; row += 2) {
+        everyOther.push_back(row);
+    }
     for (int run = 0; run < kRuns; ++run) {
         HWND frame =
             ::CreateWindowExW(0, L"ListBenchFrame", L"list bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
@@ -102,6 +109,18 @@ int main() {
                                     list.marksChanged(0, kRows - 1);
                                     ::UpdateWindow(list.handle());
                                 }));
+            selectScattered = std::min(selectScattered, timed([&] {
+                                           list.selectRows(everyOther);
+                                           ::UpdateWindow(list.handle());
+                                       }));
+            std::size_t read = 0;
+            readScattered =
+                std::min(readScattered, timed([&] { read = list.selectedRows().size(); }));
+            if (read != everyOther.size()) {
+                std::fprintf(stderr, "%zu rows read back of %zu selected\n", read,
+                             everyOther.size());
+                return 1;
+            }
             ::SetWindowLongPtrW(frame, GWLP_USERDATA, 0);
         }
         ::DestroyWindow(frame);
@@ -112,5 +131,8 @@ int main() {
         firstPaint);
     std::printf("win32_list_append_1m_rows: %.3g ms (goal: <= 16 ms)\n", append);
     std::printf("win32_list_level_all_1m_rows: %.3g ms (goal: <= 16 ms)\n", levelAll);
+    std::printf("win32_list_select_every_other_1m_rows: %.3g ms (goal: <= 50 ms)\n",
+                selectScattered);
+    std::printf("win32_list_read_every_other_1m_rows: %.3g ms (goal: <= 50 ms)\n", readScattered);
     return 0;
 }

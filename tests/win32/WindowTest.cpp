@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -52,11 +53,48 @@ protected:
         dialogs.exportPaths.push_back(path);
         click(layout::ControlId::LoadButton);
     }
-    void select(std::initializer_list<int> rows) {
+    // Holds Ctrl and Shift, or lets them go, as GetKeyState sees it.
+    static void holdKeys(bool control, bool shift) {
+        BYTE keys[256] = {};
+        ::GetKeyboardState(keys);
+        keys[VK_CONTROL] = control ? 0x80 : 0;
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        ::SetKeyboardState(keys);
+    }
+    // A click on a row as the mouse gives it to the list.
+    void clickRow(int row, bool control = false, bool shift = false, bool right = false) {
         HWND list = window.list().handle();
-        ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+        RECT place{};
+        ListView_GetItemRect(list, row, &place, LVIR_BOUNDS);
+        const LPARAM at = MAKELPARAM(place.left + 60, (place.top + place.bottom) / 2);
+        const WPARAM buttons = (control ? MK_CONTROL : 0) | (shift ? MK_SHIFT : 0);
+        holdKeys(control, shift);
+        // A right click opens the list's menu, closed again from inside its loop.
+        const UINT_PTR closer =
+            right ? ::SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) { ::EndMenu(); })
+                  : 0;
+        // The button goes up first in the queue, for a list-view that waits for it.
+        ::PostMessageW(list, right ? WM_RBUTTONUP : WM_LBUTTONUP, buttons, at);
+        ::SendMessageW(list, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN,
+                       buttons | (right ? MK_RBUTTON : MK_LBUTTON), at);
+        pump();
+        if (closer != 0) {
+            ::KillTimer(nullptr, closer);
+        }
+        holdKeys(false, false);
+    }
+    // A key the list itself takes (arrows, Space).
+    void listKey(int virtualKey, bool control = false, bool shift = false) {
+        holdKeys(control, shift);
+        ::SendMessageW(window.list().handle(), WM_KEYDOWN, static_cast<WPARAM>(virtualKey), 0);
+        pump();
+        holdKeys(false, false);
+    }
+    void select(std::initializer_list<int> rows) {
+        bool first = true;
         for (int row : rows) {
-            ListView_SetItemState(list, row, LVIS_SELECTED, LVIS_SELECTED);
+            clickRow(row, !first);
+            first = false;
         }
     }
     // A hot key as Windows delivers it to the window.
@@ -275,6 +313,73 @@ LabelColours drawnColours(win32::MainWindow& window, layout::ControlId id) {
     return colours;
 }
 
+struct ListStep {
+    enum Kind { Click, RightClick, Key } kind;
+    int rowOrKey;
+    bool control = false;
+    bool shift = false;
+};
+
+// Clicks and keys as the user gives them: the program's selection is what the
+// list shows, Wine's list-view telling some of it only by where it leaves the
+// focus.
+TEST_F(WindowTest, TheListSelectsAsTheUserClicksAndPressesKeys) {
+    load("1;a;x\r\n2;b;x\r\n3;c;x\r\n4;d;x\r\n5;e;x\r\n6;f;x");
+    struct Case {
+        const char* what;
+        std::vector<ListStep> steps;
+        std::vector<std::size_t> selected;
+    };
+    using S = ListStep;
+    const Case cases[] = {
+        {"a click", {{S::Click, 2}}, {2}},
+        {"a click, then Shift+click", {{S::Click, 1}, {S::Click, 4, false, true}}, {1, 2, 3, 4}},
+        {"Shift+click from the same anchor again",
+         {{S::Click, 3}, {S::Click, 5, false, true}, {S::Click, 1, false, true}},
+         {1, 2, 3}},
+        {"Ctrl+click adds and takes out",
+         {{S::Click, 0}, {S::Click, 2, true}, {S::Click, 4, true}, {S::Click, 0, true}},
+         {2, 4}},
+        {"Ctrl+Shift+click adds a range",
+         {{S::Click, 0}, {S::Click, 3, true}, {S::Click, 5, true, true}},
+         {0, 3, 4, 5}},
+        {"arrows move the selection", {{S::Click, 1}, {S::Key, VK_DOWN}, {S::Key, VK_DOWN}}, {3}},
+        {"Shift+arrows extend it",
+         {{S::Click, 1}, {S::Key, VK_DOWN, false, true}, {S::Key, VK_DOWN, false, true}},
+         {1, 2, 3}},
+        {"Ctrl+arrows move the focus only, Ctrl+Space selects there",
+         {{S::Click, 1},
+          {S::Key, VK_DOWN, true},
+          {S::Key, VK_DOWN, true},
+          {S::Key, VK_SPACE, true}},
+         {1, 3}},
+        {"a right click in the selection keeps it",
+         {{S::Click, 1}, {S::Click, 3, false, true}, {S::RightClick, 2}},
+         {1, 2, 3}},
+        {"a right click outside it selects that row",
+         {{S::Click, 1}, {S::Click, 3, false, true}, {S::RightClick, 5}},
+         {5}},
+        {"End with Shift", {{S::Click, 3}, {S::Key, VK_END, false, true}}, {3, 4, 5}},
+    };
+    for (const Case& c : cases) {
+        for (const ListStep& step : c.steps) {
+            if (step.kind == S::Key) {
+                listKey(step.rowOrKey, step.control, step.shift);
+            } else {
+                clickRow(step.rowOrKey, step.control, step.shift, step.kind == S::RightClick);
+            }
+        }
+        const LargeVector<std::size_t> rows = window.list().selectedRows();
+        EXPECT_EQ(std::vector<std::size_t>(rows.begin(), rows.end()), c.selected) << c.what;
+        for (int row = 0; row < 6; ++row) {
+            const bool shown = (ListView_GetItemState(window.list().handle(), row, LVIS_SELECTED) &
+                                LVIS_SELECTED) != 0;
+            EXPECT_EQ(shown, std::count(c.selected.begin(), c.selected.end(), row) == 1)
+                << c.what << ", row " << row;
+        }
+    }
+}
+
 TEST_F(WindowTest, AKeyAnotherProgramHoldsIsGreyedAndMarksThroughTheMenu) {
     HWND holder = ::CreateWindowExW(0, L"STATIC", L"holder", 0, 0, 0, 10, 10, nullptr, nullptr,
                                     ::GetModuleHandleW(nullptr), nullptr);
@@ -382,7 +487,7 @@ TEST_F(WindowTest, TheFindWindowFindsAndTheWindowsKeysActInIt) {
     load("1;Sword;x\r\n2;Shield;y\r\n3;Longsword;z");
     HWND list = window.list().handle();
     EXPECT_TRUE(press(list, 'A', true));  // Ctrl+A
-    EXPECT_EQ(ListView_GetSelectedCount(list), 3u);
+    EXPECT_EQ(window.list().selectedCount(), 3u);
     EXPECT_TRUE(press(list, 'F', true));  // Ctrl+F
     win32::FindItemsWindow* find = window.findWindow();
     ASSERT_NE(find, nullptr);
@@ -397,7 +502,7 @@ TEST_F(WindowTest, TheFindWindowFindsAndTheWindowsKeysActInIt) {
     ::SetWindowTextW(field, L"sword");
     find->selectAll();
     EXPECT_EQ(find->statusText(), L"找到 2 个物品");
-    EXPECT_EQ(ListView_GetSelectedCount(window.list().handle()), 2u);
+    EXPECT_EQ(window.list().selectedCount(), 2u);
     // By a field: $1 (the index) 大于 1.
     EXPECT_EQ(::SendMessageW(find->fieldChoice(), CB_GETCOUNT, 0, 0), 4);  // 名称, $1, $2, $3
     ::SendMessageW(find->fieldChoice(), CB_SETCURSEL, 1, 0);
