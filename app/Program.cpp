@@ -415,6 +415,12 @@ void Program::finishRowsAdded(std::size_t first, std::size_t count, const std::s
         headerMayHaveChanged();
         if (recovery_) {
             recovery_->rowsAppended(table_, first, count, path);
+            // The copy of a million rows takes a while: the rows are shown first.
+            view_.runSoon([this] {
+                if (recovery_ && !busy_) {
+                    recovery_->catchUp();
+                }
+            });
         }
         rowsAppended(first, count);
         captionChanged();

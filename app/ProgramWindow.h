@@ -5,6 +5,7 @@
 // forwards what the user does; it keeps no rule of its own and spells no text.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -87,6 +88,12 @@ public:
     virtual bool showBusy(const BusyReport& report) = 0;
     // The long work is over: the cursor and the progress window go.
     virtual void endBusy() = 0;
+
+    // Runs `work` a moment later (kSoonMilliseconds), once what the window was
+    // just told is on the screen: for work the user need not wait for. At once
+    // where nothing is drawn.
+    static constexpr int kSoonMilliseconds = 100;
+    virtual void runSoon(std::function<void()> work) { work(); }
 };
 
 // Global keys of the desktop.

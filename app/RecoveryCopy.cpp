@@ -405,6 +405,7 @@ RecoveryWriter::RecoveryWriter(std::string folder, Clock clock) : clock_(std::mo
 }
 
 RecoveryWriter::~RecoveryWriter() {
+    catchUp();  // marks that came with rows are unsaved
     close(unsavedMarks_);
 }
 
@@ -414,13 +415,34 @@ void RecoveryWriter::rowsAppended(const ItemTable& table, std::size_t first, std
     if (closed_ || !worker_ || end <= rowsHandedOver_) {
         return;
     }
+    if (waitingRows_ && waitingRows_->exportPath != exportPath) {
+        catchUp();  // one record per export
+    }
+    if (waitingRows_) {
+        waitingRows_->end = end;
+    } else {
+        waitingRows_ = WaitingRows{&table, end, std::string(exportPath), clock_()};
+    }
+}
+
+void RecoveryWriter::catchUp() {
+    if (!waitingRows_) {
+        return;
+    }
+    const WaitingRows rows = std::move(*waitingRows_);
+    waitingRows_.reset();
+    const ItemTable& table = *rows.table;
+    const std::size_t end = std::min(rows.end, table.rowCount());
+    if (closed_ || !worker_ || end <= rowsHandedOver_) {
+        return;
+    }
     try {
         const std::size_t from = rowsHandedOver_;
         std::vector<Work> works(1);
         works[0].kind = Work::Kind::Rows;
-        works[0].time = clock_();
+        works[0].time = rows.time;
         works[0].rowsRecord =
-            recovery::rowsRecord(works[0].time, table, from, end - from, exportPath);
+            recovery::rowsRecord(works[0].time, table, from, end - from, rows.exportPath);
         works[0].rowCount = end - from;
         // Rows come with empty marks but from an import into an empty list or
         // a restored copy; marks that come with rows were never saved here.
@@ -443,6 +465,7 @@ void RecoveryWriter::rowsAppended(const ItemTable& table, std::size_t first, std
 }
 
 void RecoveryWriter::marksChanged(const ItemTable& table, RowSpan rows, bool unsavedMarks) {
+    catchUp();
     if (closed_ || !worker_) {
         return;
     }
@@ -464,6 +487,7 @@ void RecoveryWriter::marksChanged(const ItemTable& table, RowSpan rows, bool uns
 }
 
 void RecoveryWriter::markClean() {
+    catchUp();
     if (closed_ || !worker_) {
         return;
     }
@@ -481,6 +505,10 @@ void RecoveryWriter::close(bool unsavedMarks) {
     if (closed_) {
         return;
     }
+    if (unsavedMarks) {
+        catchUp();
+    }
+    waitingRows_.reset();
     closed_ = true;
     unsavedMarks_ = unsavedMarks;
     if (!worker_) {
@@ -507,6 +535,7 @@ void RecoveryWriter::giveUp() {
 }
 
 bool RecoveryWriter::flush() {
+    catchUp();
     return !worker_ || closed_ || worker_->flush();
 }
 

@@ -33,7 +33,8 @@ public:
 
     // `folder` is created when missing; an empty folder keeps no copy at all.
     explicit RecoveryWriter(std::string folder, Clock clock = {});
-    // Ends as close() with the unsaved state last told.
+    // Ends as close() with the unsaved state last told (marks that came with
+    // rows included).
     ~RecoveryWriter();
     RecoveryWriter(const RecoveryWriter&) = delete;
     RecoveryWriter& operator=(const RecoveryWriter&) = delete;
@@ -41,9 +42,13 @@ public:
     // Rows were appended (a load, an import into an empty list, a restored
     // copy), marks and all; `exportPath` names the file they came from. Rows
     // the copy has not seen before `first` are taken along. Marks that come
-    // with rows count as unsaved.
+    // with rows count as unsaved. The rows are read from `table`, which must
+    // outlive this writer, at catchUp() or at the next call other than this
+    // one: a load's rows reach the screen first.
     void rowsAppended(const ItemTable& table, std::size_t first, std::size_t count,
                       std::string_view exportPath);
+    // Hands the rows told of by rowsAppended over to the disk.
+    void catchUp();
     // The marks of these rows changed (a key, an import, undo, redo);
     // `unsavedMarks`: whether the marks now differ from the last save.
     void marksChanged(const ItemTable& table, RowSpan rows, bool unsavedMarks = true);
@@ -63,8 +68,16 @@ private:
     class Worker;
     void giveUp();
 
+    struct WaitingRows {
+        const ItemTable* table;
+        std::size_t end;
+        std::string exportPath;
+        std::int64_t time;
+    };
+
     Clock clock_;
     std::unique_ptr<Worker> worker_;
+    std::optional<WaitingRows> waitingRows_;
     std::size_t rowsHandedOver_ = 0;
     bool unsavedMarks_ = false;
     bool closed_ = false;

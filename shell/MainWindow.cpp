@@ -352,6 +352,9 @@ void MainWindow::createList() {
                 [this] { logEvent("selection " + std::to_string(selection_->rows().count())); });
     }
     connect(list_, &QWidget::customContextMenuRequested, this, &MainWindow::showListMenu);
+    if (eventLogIsOn()) {
+        list_->viewport()->installEventFilter(this);
+    }
     auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), list_);
     menuKey->setContext(Qt::WidgetShortcut);
     connect(menuKey, &QShortcut::activated, this, [this] {
@@ -514,12 +517,27 @@ void MainWindow::showPath(const std::string& path) {
 void MainWindow::rowsAppended(std::size_t first, std::size_t count) {
     model_->rowsAppended(first, count);
     if (eventLogIsOn() && model_->rowCount() > 0) {
+        rowsUnpainted_ = true;
         // Where the rows are, for the end-to-end tests' clicks.
         const QRect row = list_->visualRect(model_->index(0, 0));
         const QPoint place = list_->viewport()->mapTo(this, row.topLeft());
         logEvent("list rows " + std::to_string(place.x()) + " " + std::to_string(place.y()) + " " +
                  std::to_string(row.height()));
     }
+}
+
+void MainWindow::runSoon(std::function<void()> work) {
+    QTimer::singleShot(kSoonMilliseconds, this, std::move(work));
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (rowsUnpainted_ && watched == list_->viewport() && event->type() == QEvent::Paint) {
+        rowsUnpainted_ = false;
+        // Once this paint has reached the screen: when the user sees the rows.
+        QTimer::singleShot(
+            0, this, [this] { logEvent("rows painted " + std::to_string(model_->rowCount())); });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MainWindow::marksChanged(std::size_t first, std::size_t last) {

@@ -71,6 +71,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class ForwardingKeys;
@@ -95,6 +96,7 @@ private:
     void closeWindow() override;
     bool showBusy(const BusyReport& report) override;
     void endBusy() override;
+    void runSoon(std::function<void()> work) override;
 
     std::unique_ptr<ForwardingKeys> forwardingKeys_;
     std::unique_ptr<Program> program_;
@@ -102,6 +104,7 @@ private:
     QPointer<FindWindow> findWindow_;
     ItemTableModel* model_ = nullptr;
     RowSelectionModel* selection_ = nullptr;
+    bool rowsUnpainted_ = false;  // for the event log's "rows painted"
     QTableView* list_ = nullptr;
     QLineEdit* pathBox_ = nullptr;
     KeyNotificationLabel* keyLabel_ = nullptr;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/EventLog.h"
 #include "app/WindowLayout.h"
 #include "formats/win32/WideText.h"
 #include "win32/Dpi.h"
@@ -83,6 +84,7 @@ void ItemListView::rowsAppended(std::size_t first, std::size_t count) {
         return;
     }
     shownRows_ += count;
+    rowsUnpainted_ = eventLogIsOn();
     ListView_SetItemCountEx(list_, static_cast<int>(shownRows_),
                             LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
 }
@@ -175,6 +177,15 @@ LRESULT CALLBACK ItemListView::listProcedure(HWND list, UINT message, WPARAM wPa
         case WM_KEYDOWN:
         case WM_CHAR:
             return reinterpret_cast<ItemListView*>(self)->takeInput(message, wParam, lParam);
+        case WM_PAINT: {
+            const LRESULT result = ::DefSubclassProc(list, message, wParam, lParam);
+            auto* view = reinterpret_cast<ItemListView*>(self);
+            if (view->rowsUnpainted_) {
+                view->rowsUnpainted_ = false;
+                logEvent("rows painted " + std::to_string(view->shownRows_));
+            }
+            return result;
+        }
         default:
             return ::DefSubclassProc(list, message, wParam, lParam);
     }

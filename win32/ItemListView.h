@@ -65,6 +65,7 @@ private:
     HWND list_;
     RowSelection selection_;
     std::function<void()> selectionChanged_;
+    bool rowsUnpainted_ = false;  // for the event log's "rows painted"
     const ItemTable& table_;
     std::size_t shownRows_ = 0;
     HIMAGELIST headerPictures_ = nullptr;

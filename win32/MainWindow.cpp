@@ -19,6 +19,7 @@ constexpr int kIconResource = 1;
 constexpr int kFirstControlId = 100;
 // 标签1 gets the function keys as this message: the identifier and a second value 0.
 constexpr UINT kKeyNotification = WM_APP + 1;
+constexpr UINT_PTR kSoonTimer = 1;
 
 // The progress window: its cancel button and close box set the flag that the
 // caller keeps in the window's user data.
@@ -537,6 +538,13 @@ LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 return TRUE;
             }
             break;
+        case WM_TIMER:
+            if (wParam == kSoonTimer) {
+                ::KillTimer(window_, kSoonTimer);
+                runWorkDueNow();
+                return 0;
+            }
+            break;
         case WM_CLOSE:
             closing_ = true;  // a running load stops; closing is never refused
             ::DestroyWindow(window_);
@@ -548,6 +556,24 @@ LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
     }
     return ::DefWindowProcW(window_, message, wParam, lParam);
+}
+
+void MainWindow::runSoon(std::function<void()> work) {
+    if (window_ == nullptr) {
+        work();
+        return;
+    }
+    soonWork_.push_back(std::move(work));
+    ::SetTimer(window_, kSoonTimer, kSoonMilliseconds, nullptr);
+}
+
+void MainWindow::runWorkDueNow() {
+    // Work may ask for more work.
+    std::vector<std::function<void()>> due = std::move(soonWork_);
+    soonWork_.clear();
+    for (const auto& work : due) {
+        work();
+    }
 }
 
 void MainWindow::selectRows(std::span<const std::size_t> rows) {

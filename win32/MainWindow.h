@@ -4,9 +4,11 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Program.h"
 #include "app/ProgramWindow.h"
@@ -77,6 +79,8 @@ private:
     void closeWindow() override;
     bool showBusy(const BusyReport& report) override;
     void endBusy() override;
+    void runSoon(std::function<void()> work) override;
+    void runWorkDueNow();
 
     // KeyGrabber
     bool grab(HotKeyId id, int virtualKey) override;
@@ -100,6 +104,7 @@ private:
     bool closing_ = false;
     bool cancelled_ = false;
     bool menuOpenTold_ = false;
+    std::vector<std::function<void()>> soonWork_;
     Program program_;
 };
 

@@ -55,6 +55,17 @@ public:
         return whileBusy ? whileBusy(report) : true;
     }
     void endBusy() override { ++busyEnded; }
+
+    // Work the program asks to run soon: at once, or held, never to run.
+    bool holdSoonWork = false;
+    std::vector<std::function<void()>> heldWork;
+    void runSoon(std::function<void()> work) override {
+        if (holdSoonWork) {
+            heldWork.push_back(std::move(work));
+        } else {
+            work();
+        }
+    }
 };
 
 // Keys bound by identifier; chosen virtual keys are refused.

@@ -744,6 +744,7 @@ TEST_F(ProgramRecoveryTest, UnsavedMarksComeBackAfterAnExitAndASaveMakesTheCopyC
     const std::string second = exportFile("1;a\nb;z");
     {
         FakeWindow window;
+        window.holdSoonWork = true;  // Esc comes before the loads' rows are copied
         FakeKeys keys;
         auto program = start(window, keys);
         program->offerRecovery();  // nothing yet

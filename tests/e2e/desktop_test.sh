@@ -12,28 +12,16 @@ work=$(mktemp -d)
 here=$(dirname "$0")
 source "$here/lib.sh"
 source "$here/driver.sh"
-start_display
-unset QT_QPA_PLATFORM
+source "$here/qt_frontend.sh"
 export_file="$work/export.txt"
 
-fe_start() {
-    BESTITEM_TEST_LOG="$log" XDG_STATE_HOME="$work/state" "$program" >"$work/program.log" 2>&1 &
-    program_pid=$!
-    pids+=($program_pid)
-}
 fe_check_frame() {
     local width height
     eval "$(xdotool getwindowgeometry --shell "$main")"
     [[ $WIDTH -eq 567 && $HEIGHT -eq 483 ]] || fail "client area is ${WIDTH}x${HEIGHT}"
     [[ $X -eq $(((1024 - 567) / 2)) && $Y -eq $(((768 - 483) / 2)) ]] || fail "not centred: $X,$Y"
 }
-fe_choose_export() { answer_dialog "浏览文件夹" "$1"; }
-fe_path() { echo "$1"; }
 fe_key_for_no() { xdotool key Escape; }
-fe_kill() {
-    kill -KILL "$program_pid"
-    wait "$program_pid" 2>/dev/null || true
-}
 fe_confirm_replace() {
     window_named "bestitem.ini" >/dev/null || true
     settle 1

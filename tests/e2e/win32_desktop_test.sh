@@ -14,53 +14,21 @@ work=$(mktemp -d)
 here=$(dirname "$0")
 source "$here/lib.sh"
 source "$here/driver.sh"
-source "$source_dir/scripts/wine-env.sh"
-start_display --window-manager
-on_exit+=(wine_env_stop)
-
-# The browser's tree starts at the desktop, which Wine links to $HOME: the
-# fixture lies there, so the keyboard reaches it in one step.
-export HOME="$work/home"
-mkdir -p "$HOME"
 step "fresh Wine prefix"
-wine_env_start "$work/prefix"
+source "$here/win32_frontend.sh"
 export_file="$HOME/export-gbk.txt"
 
 # The X client that drops files is built here, for Linux.
 g++ -O1 -o "$work/xdnd_drop" "$source_dir/tests/e2e/xdnd_drop.cpp" -lxcb ||
     fail "cannot build the drop helper"
-cp "$program" "$work/bestitem-tool.exe"
 cp "$key_holder" "$work/key_holder.exe"
 
-fe_start() {
-    (cd "$work" && BESTITEM_TEST_LOG="$log" /usr/lib/wine/wine64 "$work/bestitem-tool.exe" \
-        >"$work/program.log" 2>&1) &
-    program_pid=$!
-    pids+=($program_pid)
-}
 fe_check_frame() {
     [[ $frame_width -eq 573 && $frame_height -eq 515 ]] || fail "the window is ${frame_width}x${frame_height}"
     [[ $frame_x -eq $(((1024 - 573) / 2)) && $frame_y -eq $(((768 - 515) / 2)) ]] ||
         fail "not centred: $frame_x,$frame_y"
 }
-fe_choose_export() {
-    local browser
-    browser=$(window_named "选择文件夹") || fail "no folder browser"
-    xdotool windowfocus --sync "$browser"
-    settle 0.5
-    xdotool key shift+Tab  # from OK to the tree
-    xdotool type --delay 50 "$(basename "$1" | cut -c1-3)"
-    settle 0.3
-    xdotool key Return
-    wait_for_event '^load C:\\users\\'
-}
-fe_path() { echo "Z:${1//\//\\}"; }
 fe_key_for_no() { xdotool key n; }
-fe_kill() {  # as TerminateProcess ends it
-    # The Windows process runs under the exe's own path; this script names it too.
-    pkill -KILL -f "^$work/bestitem-tool\\.exe" || fail "no program to kill"
-    wait "$program_pid" 2>/dev/null || true
-}
 fe_confirm_replace() {
     settle 1
     xdotool key Return  # "是": replace the existing file

@@ -1,0 +1,18 @@
+# The Qt program's part of a run under Xvfb, shared by its end-to-end test and
+# the program benchmark. Sourced after lib.sh and driver.sh with `work` and
+# `program` set; starts the display.
+start_display
+unset QT_QPA_PLATFORM
+fixture_dir=$work
+
+fe_start() {
+    BESTITEM_TEST_LOG="$log" XDG_STATE_HOME="$work/state" "$program" >"$work/program.log" 2>&1 &
+    program_pid=$!
+    pids+=($program_pid)
+}
+fe_choose_export() { answer_dialog "浏览文件夹" "$1"; }
+fe_path() { echo "$1"; }
+fe_kill() {
+    kill -KILL "$program_pid"
+    wait "$program_pid" 2>/dev/null || true
+}
