@@ -66,7 +66,8 @@ unset QT_QPA_PLATFORM
 "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
 pids+=($program_pid)
-main=$(window_named "Quellar") || fail "the installed program shows no window"
+# The first start on a fresh machine may build the font caches.
+main=$(window_named "Quellar" 600) || fail "the installed program shows no window: $(cat "$work/program.log")"
 start_folder=$(readlink "/proc/$program_pid/cwd")
 [[ "$start_folder" == "$(cd ~ && pwd -P)" ]] ||
     fail "the installed program works in $start_folder, not in the user's home folder"

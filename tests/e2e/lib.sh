@@ -5,8 +5,9 @@ pids=()
 on_exit=()
 e2e_cleanup() {
     local step
-    for step in "${on_exit[@]}"; do eval "$step" || true; done
+    # The programs first: without their display they would abort.
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for step in "${on_exit[@]}"; do eval "$step" || true; done
     rm -rf "$work"
 }
 trap e2e_cleanup EXIT
