@@ -292,6 +292,7 @@ LRESULT ItemListView::takeInput(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void ItemListView::showSelectionAlways(bool shown) {
+    selectionShownAlways_ = shown;
     const LONG_PTR style = ::GetWindowLongPtrW(list_, GWL_STYLE);
     ::SetWindowLongPtrW(list_, GWL_STYLE,
                         shown ? style | LVS_SHOWSELALWAYS : style & ~LONG_PTR{LVS_SHOWSELALWAYS});
@@ -364,6 +365,27 @@ bool ItemListView::onNotify(const NMHDR& header, LRESULT& result) {
                 }
             }
             result = 0;
+            return true;
+        }
+        case NM_CUSTOMDRAW: {
+            if (!selectionShownAlways_) {
+                return false;
+            }
+            auto& draw = *reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(&header));
+            if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) {
+                result = CDRF_NOTIFYITEMDRAW;
+                return true;
+            }
+            const auto row = static_cast<std::size_t>(draw.nmcd.dwItemSpec);
+            if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT && ::GetFocus() != list_ &&
+                row < shownRows_ && selection_.contains(row)) {
+                // The list-view's own colours for a selection without the focus are
+                // pale beside the grey rows: found rows show as selected rows do.
+                draw.nmcd.uItemState &= ~UINT{CDIS_SELECTED};
+                draw.clrText = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
+                draw.clrTextBk = ::GetSysColor(COLOR_HIGHLIGHT);
+            }
+            result = CDRF_DODEFAULT;
             return true;
         }
         case LVN_ODCACHEHINT:

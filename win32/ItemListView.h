@@ -66,6 +66,7 @@ private:
     RowSelection selection_;
     std::function<void()> selectionChanged_;
     bool rowsUnpainted_ = false;  // for the event log's "rows painted"
+    bool selectionShownAlways_ = false;
     const ItemTable& table_;
     std::size_t shownRows_ = 0;
     HIMAGELIST headerPictures_ = nullptr;
