@@ -5,7 +5,7 @@
 #   display_stop                       ends them
 display_pids=()
 display_start() {
-    local n server
+    local n server=
     for n in $(seq 91 150); do
         [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]] || continue
         Xvfb ":$n" -screen 0 "${display_size:-1024x768}x24" -nolisten tcp >/dev/null 2>&1 &
