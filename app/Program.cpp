@@ -4,6 +4,7 @@
 #include <chrono>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "app/EventLog.h"
 #include "app/MarkRules.h"
@@ -120,6 +121,9 @@ public:
             program_.view_.endBusy();
         }
         program_.busy_ = false;
+        if (std::exchange(program_.rowsCopyDue_, false)) {
+            program_.copyRowsSoon();
+        }
     }
 
 private:
@@ -145,6 +149,7 @@ Program::Program(ProgramView& view, ProgramDialogs& dialogs, KeyGrabber& keys, P
 Program::~Program() {
     if (recovery_) {
         recovery_->close(hasUnsavedMarks());
+        recovery_.reset();  // before the table it reads
     }
 }
 
@@ -406,6 +411,18 @@ Program::FileOutcome Program::loadFile(const std::string& path, bool fromDrop) {
     return outcome;
 }
 
+// The copy of a million rows takes a while: the rows are shown first, and
+// long work that has begun meanwhile ends first (BusyScope::end asks again).
+void Program::copyRowsSoon() {
+    view_.runSoon([this] {
+        if (busy_) {
+            rowsCopyDue_ = true;
+        } else if (recovery_) {
+            recovery_->catchUp();
+        }
+    });
+}
+
 void Program::headerMayHaveChanged() {
     header_ = detectHeader(table_);
 }
@@ -415,12 +432,7 @@ void Program::finishRowsAdded(std::size_t first, std::size_t count, const std::s
         headerMayHaveChanged();
         if (recovery_) {
             recovery_->rowsAppended(table_, first, count, path);
-            // The copy of a million rows takes a while: the rows are shown first.
-            view_.runSoon([this] {
-                if (recovery_ && !busy_) {
-                    recovery_->catchUp();
-                }
-            });
+            copyRowsSoon();
         }
         rowsAppended(first, count);
         captionChanged();

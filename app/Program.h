@@ -147,6 +147,7 @@ private:
     void runImportCommand();
     void runRulesCommand();
     void headerMayHaveChanged();
+    void copyRowsSoon();
     void undo();
     void redo();
     void bindKeys();
@@ -175,6 +176,7 @@ private:
     int keyRequests_ = 0;
     bool keysBound_ = false;
     bool busy_ = false;
+    bool rowsCopyDue_ = false;  // the recovery copy's rows wait for long work to end
     bool writing_ = false;
     std::vector<DeferredKey> keysDuringWrite_;
 };

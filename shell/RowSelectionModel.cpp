@@ -1,9 +1,12 @@
 #include "shell/RowSelectionModel.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTableView>
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace bestitem {
 
@@ -126,6 +129,27 @@ void RowSelectionDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     QStyledItemDelegate::paint(painter, own, index);
 }
 
+namespace {
+
+// Calls back when the watched widget changes size.
+class ResizeWatcher : public QObject {
+public:
+    ResizeWatcher(std::function<void()> resized, QObject* parent)
+        : QObject(parent), resized_(std::move(resized)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            resized_();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> resized_;
+};
+
+}  // namespace
+
 RowSelectionModel& useRowSelection(QTableView& list) {
     auto* selection = new RowSelectionModel(list.model(), &list);
     QItemSelectionModel* old = list.selectionModel();
@@ -141,6 +165,8 @@ RowSelectionModel& useRowSelection(QTableView& list) {
     };
     QObject::connect(list.verticalScrollBar(), &QScrollBar::valueChanged, selection, showRows);
     QObject::connect(list.verticalScrollBar(), &QScrollBar::rangeChanged, selection, showRows);
+    // A list whose rows all fit never scrolls: its first size is not its last.
+    list.viewport()->installEventFilter(new ResizeWatcher(showRows, selection));
     QObject::connect(selection, &RowSelectionModel::rowsChanged, list.viewport(),
                      [&list] { list.viewport()->update(); });
     showRows();

@@ -211,6 +211,7 @@ steps=$((RANDOM % 4 + 1))
 step "killed after $steps steps of marking; after a restart the marks come back (是) and save"
 start_program
 load_export "$export_file"
+wait_for_event '^copy written$'  # the rows, a moment after they show
 marking_step() {
     case $1 in
         1) click_row 1; press_key F2 ;;

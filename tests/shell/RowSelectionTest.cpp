@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <QTest>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "shell/RowSelectionModel.h"
@@ -33,7 +34,13 @@ UserStep drag(int from, int to) {
 
 class List {
 public:
-    explicit List(bool bitmap) : model_(60, 3) {
+    // The long list scrolls; the short one shows every row, so its scroll bar
+    // never changes.
+    enum Shape { Long, Short };
+
+    // As in the program: an empty list, a child of its window given its size
+    // only after the selection is set up; rows come later.
+    explicit List(bool bitmap, Shape shape = Long) : model_(0, 3), view_(&window_) {
         view_.setModel(&model_);
         view_.setSelectionBehavior(QAbstractItemView::SelectRows);
         view_.setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -41,8 +48,12 @@ public:
         if (bitmap) {
             selection_ = &useRowSelection(view_);
         }
-        view_.resize(240, 200);
-        view_.show();
+        const int height = shape == Long ? 200 : 500;
+        view_.setGeometry(0, 0, 240, height);
+        window_.resize(240, height);
+        window_.show();
+        QCoreApplication::processEvents();
+        model_.setRowCount(shape == Long ? 60 : 12);
         QCoreApplication::processEvents();
     }
 
@@ -113,6 +124,7 @@ public:
 
 private:
     QStandardItemModel model_;
+    QWidget window_;
     QTableView view_;
     RowSelectionModel* selection_ = nullptr;
 };
@@ -148,14 +160,18 @@ TEST(RowSelectionModel, TheBitmapSelectsWhatQtsOwnModelWould) {
          {click(5), key(Qt::Key_End, Qt::ShiftModifier), key(Qt::Key_Home, Qt::ControlModifier),
           click(2)}},
     };
-    for (const SelectionCase& c : cases) {
-        List qt(false);
-        List bitmap(true);
-        for (const UserStep& step : c.steps) {
-            qt.take(step);
-            bitmap.take(step);
-            EXPECT_EQ(bitmap.selectedRows(), qt.selectedRows()) << c.what;
-            EXPECT_EQ(bitmap.shownRowsQtCallsSelected(), bitmap.shownSelectedRows()) << c.what;
+    for (const List::Shape shape : {List::Long, List::Short}) {
+        for (const SelectionCase& c : cases) {
+            List qt(false, shape);
+            List bitmap(true, shape);
+            const std::string what =
+                std::string(c.what) + (shape == List::Long ? "" : ", short list");
+            for (const UserStep& step : c.steps) {
+                qt.take(step);
+                bitmap.take(step);
+                EXPECT_EQ(bitmap.selectedRows(), qt.selectedRows()) << what;
+                EXPECT_EQ(bitmap.shownRowsQtCallsSelected(), bitmap.shownSelectedRows()) << what;
+            }
         }
     }
 }
