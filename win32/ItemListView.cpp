@@ -40,13 +40,13 @@ ItemListView::ItemListView(HWND parent, int id, RECT geometry, const ItemTable& 
     ListView_SetBkColor(list_, colourOf(layout::kListBackground));
 
     for (std::size_t index = 0; index < layout::kColumns.size(); ++index) {
-        const layout::ColumnLayout& spec = layout::kColumns[index];
-        std::wstring title = widen(spec.title);
+        const layout::ColumnLayout& columnLayout = layout::kColumns[index];
+        std::wstring title = widen(columnLayout.title);
         LVCOLUMNW column{};
         column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
-        column.fmt = spec.centred ? LVCFMT_CENTER : LVCFMT_LEFT;
-        column.cx = scaled(spec.width, dpi_);
-        columnWidths_[index] = spec.width;
+        column.fmt = columnLayout.centred ? LVCFMT_CENTER : LVCFMT_LEFT;
+        column.cx = scaled(columnLayout.width, dpi_);
+        columnWidths_[index] = columnLayout.width;
         column.pszText = title.data();
         column.iSubItem = static_cast<int>(index);
         ListView_InsertColumn(list_, static_cast<int>(index), &column);
