@@ -62,8 +62,9 @@ private:
     ProcessLock(std::string path, std::intptr_t handle) : path_(std::move(path)), handle_(handle) {}
     void release();
 
+    static constexpr std::intptr_t kNoHandle = -1;
     std::string path_;
-    std::intptr_t handle_ = -1;
+    std::intptr_t handle_ = kNoHandle;
 };
 
 // A file written at its end only, each write placed right behind the bytes
@@ -80,7 +81,7 @@ public:
     // Creates the file empty, replacing what was there, and makes its name
     // durable in the folder.
     bool create(const std::string& path);
-    bool isOpen() const { return handle_ != -1; }
+    bool isOpen() const { return handle_ != kNoHandle; }
     // On failure the file may hold part of the bytes; size() does not count them.
     bool append(TextView bytes);
     // Until the bytes written are on the disk.
@@ -90,7 +91,8 @@ public:
     void close();
 
 private:
-    std::intptr_t handle_ = -1;
+    static constexpr std::intptr_t kNoHandle = -1;
+    std::intptr_t handle_ = kNoHandle;
     std::uint64_t size_ = 0;
 };
 

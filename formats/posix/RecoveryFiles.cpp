@@ -149,22 +149,6 @@ std::optional<ProcessLock> ProcessLock::tryAcquire(const std::string& path) {
     return std::nullopt;
 }
 
-ProcessLock::ProcessLock(ProcessLock&& other) noexcept
-    : path_(std::move(other.path_)), handle_(std::exchange(other.handle_, -1)) {}
-
-ProcessLock& ProcessLock::operator=(ProcessLock&& other) noexcept {
-    if (this != &other) {
-        release();
-        path_ = std::move(other.path_);
-        handle_ = std::exchange(other.handle_, -1);
-    }
-    return *this;
-}
-
-ProcessLock::~ProcessLock() {
-    release();
-}
-
 void ProcessLock::release() {
     if (handle_ != -1) {
         ::close(static_cast<int>(handle_));
@@ -177,22 +161,6 @@ void ProcessLock::removeAndRelease() {
         ::unlink(path_.c_str());
     }
     release();
-}
-
-AppendFile::AppendFile(AppendFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)), size_(std::exchange(other.size_, 0)) {}
-
-AppendFile& AppendFile::operator=(AppendFile&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = std::exchange(other.handle_, -1);
-        size_ = std::exchange(other.size_, 0);
-    }
-    return *this;
-}
-
-AppendFile::~AppendFile() {
-    close();
 }
 
 bool AppendFile::create(const std::string& path) {

@@ -33,8 +33,6 @@ HANDLE handleOf(std::intptr_t handle) {
     return reinterpret_cast<HANDLE>(handle);
 }
 
-constexpr std::intptr_t kNoHandle = -1;
-
 }  // namespace
 
 std::string defaultRecoveryFolder() {
@@ -138,22 +136,6 @@ std::optional<ProcessLock> ProcessLock::tryAcquire(const std::string& path) {
     return ProcessLock(path, reinterpret_cast<std::intptr_t>(file));
 }
 
-ProcessLock::ProcessLock(ProcessLock&& other) noexcept
-    : path_(std::move(other.path_)), handle_(std::exchange(other.handle_, kNoHandle)) {}
-
-ProcessLock& ProcessLock::operator=(ProcessLock&& other) noexcept {
-    if (this != &other) {
-        release();
-        path_ = std::move(other.path_);
-        handle_ = std::exchange(other.handle_, kNoHandle);
-    }
-    return *this;
-}
-
-ProcessLock::~ProcessLock() {
-    release();
-}
-
 void ProcessLock::release() {
     if (handle_ != kNoHandle) {
         ::CloseHandle(handleOf(handle_));
@@ -163,22 +145,6 @@ void ProcessLock::release() {
 
 void ProcessLock::removeAndRelease() {
     release();  // the handle deletes the file as it closes
-}
-
-AppendFile::AppendFile(AppendFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, kNoHandle)), size_(std::exchange(other.size_, 0)) {}
-
-AppendFile& AppendFile::operator=(AppendFile&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = std::exchange(other.handle_, kNoHandle);
-        size_ = std::exchange(other.size_, 0);
-    }
-    return *this;
-}
-
-AppendFile::~AppendFile() {
-    close();
 }
 
 bool AppendFile::create(const std::string& path) {

@@ -27,17 +27,6 @@ ItemTable tableOf(const std::vector<std::string>& names) {
     return table;
 }
 
-std::string marksOf(const ItemTable& table) {
-    std::string flags;
-    for (std::size_t row = 0; row < table.rowCount(); ++row) {
-        flags += row > 0 ? " " : "";
-        for (int k = 0; k < 4; ++k) {
-            flags += (table.markBits(row) >> k) & 1 ? '1' : '0';
-        }
-    }
-    return flags;
-}
-
 TEST_F(ImportTest, TheKthLineOfANameMarksItsKthRowAndTheOthersBecomeTheSelection) {
     load(kExport);
     select({5});

@@ -68,6 +68,25 @@ public:
     }
 };
 
+// "0111" for a row marked Valuable.
+inline std::string marksOf(const ItemTable& table, std::size_t row) {
+    std::string flags;
+    for (int k = 0; k < 4; ++k) {
+        flags += (table.markBits(row) >> k) & 1 ? '1' : '0';
+    }
+    return flags;
+}
+
+// Every row's marks, a space between rows: "0000 0111".
+inline std::string marksOf(const ItemTable& table) {
+    std::string flags;
+    for (std::size_t row = 0; row < table.rowCount(); ++row) {
+        flags += row > 0 ? " " : "";
+        flags += marksOf(table, row);
+    }
+    return flags;
+}
+
 // Keys bound by identifier; chosen virtual keys are refused.
 class FakeKeys : public KeyGrabber {
 public:
@@ -137,24 +156,8 @@ protected:
     void pressKey(int k) { program.notifyKey(idOfKey(k)); }
     void select(std::initializer_list<std::size_t> rows) { window.selection.assign(rows); }
 
-    // "0111" for a row marked Valuable.
-    std::string marks(std::size_t row) const {
-        std::string flags;
-        for (int k = 0; k < 4; ++k) {
-            flags += (program.table().markBits(row) >> k) & 1 ? '1' : '0';
-        }
-        return flags;
-    }
-    std::string allMarks() const {
-        std::string flags;
-        for (std::size_t row = 0; row < program.table().rowCount(); ++row) {
-            if (row > 0) {
-                flags += ' ';
-            }
-            flags += marks(row);
-        }
-        return flags;
-    }
+    std::string marks(std::size_t row) const { return marksOf(program.table(), row); }
+    std::string allMarks() const { return marksOf(program.table()); }
 
     TempDir dir;
     int files = 0;

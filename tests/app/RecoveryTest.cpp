@@ -723,16 +723,6 @@ protected:
         writeBytes(path, bytes);
         return path;
     }
-    static std::string marksOf(const ItemTable& table) {
-        std::string flags;
-        for (std::size_t row = 0; row < table.rowCount(); ++row) {
-            flags += row > 0 ? " " : "";
-            for (int k = 0; k < 4; ++k) {
-                flags += (table.markBits(row) >> k) & 1 ? '1' : '0';
-            }
-        }
-        return flags;
-    }
 
     TempDir state;
     TempDir files;
