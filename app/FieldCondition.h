@@ -48,50 +48,60 @@ struct DecimalInteger {
     std::int64_t value;       // when it has at most kSmallDigits digits
 };
 
-inline std::optional<DecimalInteger> decimalInteger(std::string_view text) {
-    const bool negative = !text.empty() && text.front() == '-';
-    std::string_view digits = text.substr(negative ? 1 : 0);
-    if (digits.empty()) {
-        return std::nullopt;
+// The sign and digits of a decimal integer and their value, which wraps for
+// long numbers (then it is not used); false for any other text.
+struct DecimalScan {
+    bool negative;
+    std::string_view digits;
+    std::uint64_t magnitude;
+};
+inline bool scanDecimal(std::string_view text, DecimalScan& scan) {
+    scan.negative = !text.empty() && text.front() == '-';
+    scan.digits = text.substr(scan.negative ? 1 : 0);
+    if (scan.digits.empty()) {
+        return false;
     }
-    std::uint64_t value = 0;  // wraps for long numbers; then it is not used
-    for (char byte : digits) {
+    scan.magnitude = 0;
+    for (char byte : scan.digits) {
         const auto digit = static_cast<unsigned>(static_cast<unsigned char>(byte)) - '0';
         if (digit > 9) {
-            return std::nullopt;
+            return false;
         }
-        value = value * 10 + digit;
+        scan.magnitude = scan.magnitude * 10 + digit;
     }
+    return true;
+}
+
+inline std::optional<DecimalInteger> decimalInteger(std::string_view text) {
+    DecimalScan scan;
+    if (!scanDecimal(text, scan)) {
+        return std::nullopt;
+    }
+    std::string_view digits = scan.digits;
     while (!digits.empty() && digits.front() == '0') {
         digits.remove_prefix(1);
     }
-    const auto magnitude = static_cast<std::int64_t>(value);
-    return DecimalInteger{negative && !digits.empty(), digits, negative ? -magnitude : magnitude};
+    const auto magnitude = static_cast<std::int64_t>(scan.magnitude);
+    return DecimalInteger{scan.negative && !digits.empty(), digits,
+                          scan.negative ? -magnitude : magnitude};
 }
 
 // What rules take apart of a field, in one pass: whether it is a decimal
 // integer, and its value when it has at most kSmallDigits digits.
 enum class NumberKind : std::uint8_t { None, Small, Large };
 inline NumberKind smallDecimal(std::string_view text, std::int64_t& value) {
-    const bool negative = !text.empty() && text.front() == '-';
-    const std::string_view digits = text.substr(negative ? 1 : 0);
-    if (digits.empty()) {
+    DecimalScan scan;
+    if (!scanDecimal(text, scan)) {
         return NumberKind::None;
     }
-    std::uint64_t magnitude = 0;  // wraps for long numbers; then it is not used
-    for (char byte : digits) {
-        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(byte)) - '0';
-        if (digit > 9) {
-            return NumberKind::None;
-        }
-        magnitude = magnitude * 10 + digit;
-    }
+    const std::string_view digits = scan.digits;
     if (digits.size() > DecimalInteger::kSmallDigits &&
         digits.size() - std::min(digits.find_first_not_of('0'), digits.size()) >
             DecimalInteger::kSmallDigits) {
         return NumberKind::Large;
     }
-    value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+    const auto magnitude = static_cast<std::int64_t>(scan.magnitude);
+    value = scan.negative ? -magnitude : magnitude;
     return NumberKind::Small;
 }
 
