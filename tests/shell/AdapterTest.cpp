@@ -40,23 +40,32 @@ TEST_F(AdapterTest, ButtonsAndKeysReachTheProgram) {
     EXPECT_EQ(dialogs.notices[0].title, "保存成功：");
 }
 
-TEST(AdapterBusy, ALongLoadShowsTheBusyCursorThenAModalProgressWindow) {
+// A window whose clock moves 1.5 s at each look, and a 4 MB export: a few
+// chunks, so a few reports, each past the busy thresholds.
+class AdapterBusy : public ::testing::Test {
+protected:
+    AdapterBusy()
+        : window(dialogs, ProgramClock{[] {
+                                           return LocalDate{2019, 11, 22};
+                                       },
+                                       [this] { return now += 1.5; }}) {
+        window.setGlobalKeys(std::make_unique<FakeGlobalKeys>());
+        window.show();
+        std::string big;
+        for (int i = 0; i < 400'000; ++i) {
+            big += "1;Name;x\r\n";
+        }
+        writeBytes(path, big);
+    }
+
     ScriptedDialogs dialogs;
     double now = 0;
-    MainWindow window(dialogs, ProgramClock{[] {
-                                                return LocalDate{2019, 11, 22};
-                                            },
-                                            [&now] { return now += 1.5; }});
-    window.setGlobalKeys(std::make_unique<FakeGlobalKeys>());
-    window.show();
+    MainWindow window;
     TempDir dir;
     const std::string path = dir.file("big.txt");
-    std::string big;
-    for (int i = 0; i < 400'000; ++i) {
-        big += "1;Name;x\r\n";  // 4 MB: a few chunks, so a few reports
-    }
-    writeBytes(path, big);
+};
 
+TEST_F(AdapterBusy, ALongLoadShowsTheBusyCursorThenAModalProgressWindow) {
     bool cursorSeen = false;
     bool modalProgressSeen = false;
     QTimer probe;
@@ -80,23 +89,7 @@ TEST(AdapterBusy, ALongLoadShowsTheBusyCursorThenAModalProgressWindow) {
     EXPECT_EQ(window.model().rowCount(), 400'000);
 }
 
-TEST(AdapterBusy, TheProgressWindowsCancelButtonStopsALoadWithNothingChanged) {
-    ScriptedDialogs dialogs;
-    double now = 0;
-    MainWindow window(dialogs, ProgramClock{[] {
-                                                return LocalDate{2019, 11, 22};
-                                            },
-                                            [&now] { return now += 1.5; }});
-    window.setGlobalKeys(std::make_unique<FakeGlobalKeys>());
-    window.show();
-    TempDir dir;
-    const std::string path = dir.file("big.txt");
-    std::string big;
-    for (int i = 0; i < 400'000; ++i) {
-        big += "1;Name;x\r\n";
-    }
-    writeBytes(path, big);
-
+TEST_F(AdapterBusy, TheProgressWindowsCancelButtonStopsALoadWithNothingChanged) {
     bool clicked = false;
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
