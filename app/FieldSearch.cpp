@@ -17,7 +17,7 @@ void forEachRowMeeting(const ItemTable& table, const FieldQuery& query, std::siz
                        std::size_t end, Found found) {
     if (query.field == kNameField) {
         for (std::size_t row = first; row < end; ++row) {
-            if (query.test.meets(table.name(row)) && !found(row)) {
+            if (row != query.skippedRow && query.test.meets(table.name(row)) && !found(row)) {
                 return;
             }
         }
@@ -25,6 +25,9 @@ void forEachRowMeeting(const ItemTable& table, const FieldQuery& query, std::siz
     }
     RowFieldCursor fields(table, query.field);
     for (std::size_t row = first; row < end; ++row) {
+        if (row == query.skippedRow) {
+            continue;
+        }
         fields.moveTo(row);
         if (query.test.meets(fields.field(query.field)) && !found(row)) {
             return;

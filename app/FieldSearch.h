@@ -21,6 +21,7 @@ inline constexpr std::size_t kNameField = 0;
 struct FieldQuery {
     std::size_t field;  // kNameField, or 1 .. kMaxFieldNumber
     FieldTest test;
+    std::optional<std::size_t> skippedRow = {};  // met by no test: the export's header record
 };
 
 // The rows whose field meets the test, ascending. Contains on the name is the

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <functional>
+#include <unordered_map>
 
 #include "app/RowFields.h"
 #include "app/RowParts.h"
@@ -201,6 +204,17 @@ private:
             error = fail(RuleErrorKind::ValueNotGbk, condition.utf8Value);
             return false;
         }
+        if (gbk->size() > kMaxRuleValueBytes) {
+            error = fail(RuleErrorKind::ValueTooLong, line_.substr(start, operatorEnd - start));
+            return false;
+        }
+        // "10,000" or "1e4" would compare as no number and the rule never hold.
+        const bool ordering =
+            condition.op >= FieldOperator::Less && condition.op <= FieldOperator::GreaterOrEqual;
+        if (ordering && !decimalInteger(*gbk)) {
+            error = fail(RuleErrorKind::NotAnInteger, condition.utf8Value);
+            return false;
+        }
         condition.value = std::move(*gbk);
         at_ = at;
         return true;
@@ -262,6 +276,45 @@ bool needsQuotes(std::string_view value) {
     });
 }
 
+// The first character a rule file must not hold, as "U+XXXX": C0 controls
+// other than tab (CR and LF end lines before this), DEL and the C1 controls.
+std::optional<std::string> controlCharacterIn(std::string_view line) {
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(line[at]);
+        unsigned code = 0x110000;
+        if ((byte < 0x20 && byte != '\t') || byte == 0x7F) {
+            code = byte;
+        } else if (byte == 0xC2 && at + 1 < line.size()) {
+            const auto next = static_cast<unsigned char>(line[at + 1]);
+            code = next >= 0x80 && next <= 0x9F ? next : code;
+        }
+        if (code < 0x110000) {
+            char text[8];
+            std::snprintf(text, sizeof(text), "U+%04X", code);
+            return std::string(text);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<RuleError> lineError(std::string_view line, std::size_t number) {
+    if (line.size() > kMaxRuleLineBytes) {
+        return RuleError{number, RuleErrorKind::LineTooLong, {}};
+    }
+    // Before the UTF-8 test: a UTF-16 file is full of NULs, and says so.
+    if (std::optional<std::string> control = controlCharacterIn(line)) {
+        return RuleError{number, RuleErrorKind::ControlCharacter, std::move(*control)};
+    }
+    if (!isUtf8(line)) {
+        return RuleError{number, RuleErrorKind::NotUtf8, {}};
+    }
+    // Left by joining two files saved with one; invisible, so it is named.
+    if (line.find(kByteOrderMark) != std::string_view::npos) {
+        return RuleError{number, RuleErrorKind::ByteOrderMark, {}};
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 RuleFile parseMarkRules(std::string_view fileBytes) {
@@ -270,19 +323,23 @@ RuleFile parseMarkRules(std::string_view fileBytes) {
         fileBytes.remove_prefix(kByteOrderMark.size());
     }
     std::size_t number = 0;
+    // A line ends at LF, CR LF or a lone CR.
     for (std::size_t start = 0; start <= fileBytes.size();) {
-        std::size_t end = fileBytes.find('\n', start);
-        const std::size_t next = end == std::string_view::npos ? fileBytes.size() + 1 : end + 1;
-        end = end == std::string_view::npos ? fileBytes.size() : end;
-        std::string_view line = fileBytes.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
+        std::size_t end = fileBytes.find_first_of("\r\n", start);
+        std::size_t next = fileBytes.size() + 1;
+        if (end == std::string_view::npos) {
+            end = fileBytes.size();
+        } else {
+            next =
+                fileBytes[end] == '\r' && end + 1 < fileBytes.size() && fileBytes[end + 1] == '\n'
+                    ? end + 2
+                    : end + 1;
         }
+        const std::string_view line = fileBytes.substr(start, end - start);
         start = next;
         ++number;
-        if (!isUtf8(line)) {
-            file.error = RuleError{number, RuleErrorKind::NotUtf8, {}};
-        } else {
+        file.error = lineError(line, number);
+        if (!file.error) {
             MarkRule rule;
             if (LineReader(line, number).read(rule, file.error)) {
                 file.rules.push_back(std::move(rule));
@@ -343,31 +400,94 @@ struct NumberOfField {
     std::int64_t value;
 };
 
+// What "=" compares: a decimal integer by its value, any other text by its
+// bytes. Two texts meet "=" exactly when their keys are the same.
+struct EqualityKey {
+    enum Kind : std::uint8_t { Text, Number, NegativeNumber };
+    Kind kind;
+    std::string_view bytes;  // the digits without leading zeros ("" for 0), or the text
+    bool operator==(const EqualityKey&) const = default;
+};
+
+EqualityKey equalityKey(std::string_view text) {
+    DecimalScan scan;
+    if (!scanDecimal(text, scan)) {
+        return {EqualityKey::Text, text};
+    }
+    std::string_view digits = scan.digits;
+    digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
+    const bool negative = scan.negative && !digits.empty();
+    return {negative ? EqualityKey::NegativeNumber : EqualityKey::Number, digits};
+}
+
+struct EqualityKeyHash {
+    std::size_t operator()(const EqualityKey& key) const {
+        return std::hash<std::string_view>{}(key.bytes) ^ key.kind;
+    }
+};
+
+// The rules whose first "=" condition is on one field, by that condition's
+// value: a row tries only those whose value its field has, so a list of item
+// ids costs a look-up a row rather than a test a rule.
+struct EqualityIndex {
+    std::size_t field;
+    std::unordered_map<EqualityKey, std::vector<std::size_t>, EqualityKeyHash> rulesByValue;
+};
+
+// Rows per step between progress reports: about this many condition tests.
+constexpr std::size_t kTestsPerStep = std::size_t{1} << 24;
+
 }  // namespace
 
-RulesPlan RulesPlan::compute(const ItemTable& table, const std::vector<MarkRule>& rules) {
+RulesPlan RulesPlan::compute(const ItemTable& table, const std::vector<MarkRule>& rules,
+                             std::optional<std::size_t> skippedRow, const RulesProgress& progress) {
     RulesPlan plan;
     const std::size_t rows = table.rowCount();
     plan.bitsByRow_.assign(rows, kKeep);
     plan.touched_ = {rows, 0};
     std::vector<CompiledRule> compiled;
+    std::vector<EqualityIndex> indexes;
+    std::vector<std::size_t> scanned;  // rules no index holds, tried on every row
+    std::size_t scannedConditions = 0;
     std::size_t highestField = 0;
     for (const MarkRule& rule : rules) {
         plan.result_.rules.push_back({rule.line, rule.level, 0});
         CompiledRule& target = compiled.emplace_back(CompiledRule{markPattern(rule.level), {}});
-        for (const RuleCondition& condition : rule.conditions) {
-            FieldTest test(condition.op, condition.value);
-            const bool numeric = test.isNumeric();
-            const bool smallValue = numeric && test.hasSmallValue();
-            target.conditions.push_back({condition.field, std::move(test), numeric, smallValue});
-            highestField = std::max(highestField, condition.field);
-        }
         // The conditions all have to hold, so their order is free: the nearest
         // fields first, and a row's record is often scanned no further.
-        std::stable_sort(target.conditions.begin(), target.conditions.end(),
-                         [](const CompiledCondition& left, const CompiledCondition& right) {
-                             return left.field < right.field;
+        std::vector<const RuleCondition*> conditions;
+        for (const RuleCondition& condition : rule.conditions) {
+            conditions.push_back(&condition);
+            highestField = std::max(highestField, condition.field);
+        }
+        std::stable_sort(conditions.begin(), conditions.end(),
+                         [](const RuleCondition* left, const RuleCondition* right) {
+                             return left->field < right->field;
                          });
+        const auto looked = std::find_if(conditions.begin(), conditions.end(), [](auto* condition) {
+            return condition->op == FieldOperator::Equal;
+        });
+        const std::size_t index = compiled.size() - 1;
+        if (looked != conditions.end()) {
+            const std::size_t field = (*looked)->field;
+            auto byField =
+                std::find_if(indexes.begin(), indexes.end(),
+                             [field](const EqualityIndex& at) { return at.field == field; });
+            if (byField == indexes.end()) {
+                byField = indexes.insert(indexes.end(), EqualityIndex{field, {}});
+            }
+            byField->rulesByValue[equalityKey((*looked)->value)].push_back(index);
+            conditions.erase(looked);  // the look-up has tested it
+        } else {
+            scanned.push_back(index);
+            scannedConditions += conditions.size() + 1;
+        }
+        for (const RuleCondition* condition : conditions) {
+            FieldTest test(condition->op, condition->value);
+            const bool numeric = test.isNumeric();
+            const bool smallValue = numeric && test.hasSmallValue();
+            target.conditions.push_back({condition->field, std::move(test), numeric, smallValue});
+        }
     }
     // A cache line each: the parts run at once.
     struct alignas(64) Part {
@@ -376,15 +496,15 @@ RulesPlan RulesPlan::compute(const ItemTable& table, const std::vector<MarkRule>
         std::size_t rowsChanged = 0;
         RowSpan touched;
     };
-    std::vector<Part> parts(rowPartCount(rows));
-    forRowParts(rows, [&](std::size_t partIndex, std::size_t first, std::size_t end) {
-        Part part;
-        part.counts.assign(compiled.size(), 0);
-        part.touched = {end, first};
+    constexpr std::size_t kNoRule = SIZE_MAX;
+    const auto markRows = [&](Part& part, std::size_t first, std::size_t end) {
         RowFieldCursor fields(table, highestField);
         std::vector<NumberOfField> numbers(highestField + 1,
                                            NumberOfField{end, NumberKind::None, 0});
         for (std::size_t row = first; row < end; ++row) {
+            if (row == skippedRow) {
+                continue;
+            }
             fields.moveTo(row);
             const auto meets = [&](const CompiledCondition& condition) {
                 const TextView text = fields.field(condition.field);
@@ -401,18 +521,34 @@ RulesPlan RulesPlan::compute(const ItemTable& table, const std::vector<MarkRule>
                 // Texts, large numbers, and fields that are no numbers (for = and !=).
                 return condition.test.meets(text);
             };
-            // Whether a rule holds is counted, not branched on: it is as good as random.
-            std::uint8_t bits = kKeep;
-            for (std::size_t index = 0; index < compiled.size(); ++index) {
+            const auto holds = [&](std::size_t index) {
                 const std::vector<CompiledCondition>& conditions = compiled[index].conditions;
                 bool met = true;
                 for (std::size_t next = 0; next < conditions.size() && met; ++next) {
                     met = meets(conditions[next]);
                 }
                 part.counts[index] += met ? 1 : 0;
-                bits = met ? compiled[index].pattern : bits;
+                return met;
+            };
+            // Whether a rule holds is counted, not branched on: it is as good as random.
+            std::size_t last = kNoRule;
+            for (const std::size_t index : scanned) {
+                last = holds(index) ? index : last;
             }
-            if (bits != kKeep) {
+            for (const EqualityIndex& lookup : indexes) {
+                const auto found =
+                    lookup.rulesByValue.find(equalityKey(fields.field(lookup.field)));
+                if (found == lookup.rulesByValue.end()) {
+                    continue;
+                }
+                for (const std::size_t rule : found->second) {
+                    if (holds(rule) && (last == kNoRule || rule > last)) {
+                        last = rule;
+                    }
+                }
+            }
+            if (last != kNoRule) {
+                const std::uint8_t bits = compiled[last].pattern;
                 plan.bitsByRow_[row] = bits;
                 ++part.rowsMet;
                 part.rowsChanged += bits != table.markBits(row) ? 1 : 0;
@@ -420,16 +556,35 @@ RulesPlan RulesPlan::compute(const ItemTable& table, const std::vector<MarkRule>
                 part.touched.end = row + 1;
             }
         }
-        parts[partIndex] = std::move(part);
-    });
-    for (const Part& part : parts) {
-        for (std::size_t index = 0; index < compiled.size(); ++index) {
-            plan.result_.rules[index].rows += part.counts[index];
+    };
+    // Steps of rows, each over the parts at once; between them the progress
+    // hears of it, on this thread, and may stop the work.
+    const std::size_t testsPerRow = scannedConditions + indexes.size() + 1;
+    const std::size_t rowsPerStep = std::max<std::size_t>(kTestsPerStep / testsPerRow, 64);
+    for (std::size_t stepStart = 0; stepStart < rows; stepStart += rowsPerStep) {
+        const std::size_t stepRows = std::min(rowsPerStep, rows - stepStart);
+        std::vector<Part> parts(rowPartCount(stepRows));
+        forRowParts(stepRows, [&](std::size_t partIndex, std::size_t first, std::size_t end) {
+            Part part;
+            part.counts.assign(compiled.size(), 0);
+            part.touched = {rows, 0};
+            markRows(part, stepStart + first, stepStart + end);
+            parts[partIndex] = std::move(part);
+        });
+        for (const Part& part : parts) {
+            for (std::size_t index = 0; index < compiled.size(); ++index) {
+                plan.result_.rules[index].rows += part.counts[index];
+            }
+            plan.result_.rowsMet += part.rowsMet;
+            plan.result_.rowsChanged += part.rowsChanged;
+            plan.touched_.first = std::min(plan.touched_.first, part.touched.first);
+            plan.touched_.end = std::max(plan.touched_.end, part.touched.end);
         }
-        plan.result_.rowsMet += part.rowsMet;
-        plan.result_.rowsChanged += part.rowsChanged;
-        plan.touched_.first = std::min(plan.touched_.first, part.touched.first);
-        plan.touched_.end = std::max(plan.touched_.end, part.touched.end);
+        if (progress && !progress(stepStart + stepRows, rows)) {
+            RulesPlan stopped;
+            stopped.stopped_ = true;
+            return stopped;
+        }
     }
     if (plan.touched_.first >= plan.touched_.end) {
         plan.touched_ = {};

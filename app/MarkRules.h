@@ -1,6 +1,7 @@
 #pragma once
 
-// Marking rows by a rule file (UTF-8, optional BOM, LF or CR LF line ends):
+// Marking rows by a rule file (UTF-8, optional BOM at the start; a line ends
+// at LF, CR LF or a lone CR):
 //
 //   # a comment; blank lines are ignored too
 //   极品 $3=5 $4>=10000
@@ -13,7 +14,10 @@
 // and the value. The value may be written in double quotes, to hold spaces or
 // be empty; "" inside quotes is one quote. An unquoted value must not be empty
 // nor start with an operator's character ("$3==5" is a typo more likely than
-// a value "=5"; quote it to mean that). Values are compared as GBK.
+// a value "=5"; quote it to mean that). Values are compared as GBK. The value
+// of < <= > >= must be a decimal integer. No line holds control characters
+// other than tab, nor a BOM; a line is at most kMaxRuleLineBytes, a value at
+// most kMaxRuleValueBytes as GBK.
 //
 // Rules apply in file order; a later rule overrides an earlier one on the rows
 // it meets; rows that no rule meets keep their marks. A file with any line
@@ -21,6 +25,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +33,7 @@
 
 #include "app/FieldCondition.h"
 #include "app/MarkHistory.h"
+#include "app/Texts.h"
 #include "formats/RecordFields.h"
 #include "items/ItemTable.h"
 #include "items/LargeMemory.h"
@@ -62,7 +68,16 @@ enum class RuleErrorKind : std::uint8_t {
     UnterminatedQuote,
     TextAfterQuote,
     ValueNotGbk,
+    NotAnInteger,      // the value of < <= > >=
+    ControlCharacter,  // NUL and the like; `text` is "U+0000"
+    ByteOrderMark,     // U+FEFF after the start of the file
+    LineTooLong,       // beyond kMaxRuleLineBytes
+    ValueTooLong,      // beyond kMaxRuleValueBytes GBK bytes; `text` is "$N" and the operator
 };
+
+// The work and memory a line costs stay in proportion to the file.
+inline constexpr std::size_t kMaxRuleLineBytes = 64 * 1024;
+inline constexpr std::size_t kMaxRuleValueBytes = texts::kMaxPatternBytes;  // as find
 
 struct RuleError {
     std::size_t line;  // 1-based
@@ -95,9 +110,17 @@ struct RulesResult {
 
 // The first phase: every row's new marks and the counts, without touching the
 // table. Cheap to keep: one byte per row.
+// Rows done so far and all rows; returning false stops the work.
+using RulesProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
+
 class RulesPlan {
 public:
-    static RulesPlan compute(const ItemTable& table, const std::vector<MarkRule>& rules);
+    // `skippedRow`: a row no rule meets (the export's header record). When
+    // `progress` answers false the plan is empty and `stopped()`.
+    static RulesPlan compute(const ItemTable& table, const std::vector<MarkRule>& rules,
+                             std::optional<std::size_t> skippedRow = std::nullopt,
+                             const RulesProgress& progress = {});
+    bool stopped() const { return stopped_; }
 
     // The second phase: writes the new marks; returns the rows it may have
     // changed (the span from the first to the last row a rule met).
@@ -115,6 +138,7 @@ private:
     LargeVector<std::uint8_t> bitsByRow_;  // kKeep: no rule meets the row
     RowSpan touched_;
     RulesResult result_;
+    bool stopped_ = false;
 };
 
 }  // namespace bestitem

@@ -632,10 +632,11 @@ void Program::runRulesCommand() {
     if (path.empty()) {
         return;
     }
-    BusyScope busy(*this, BusyScope::Stop::Never);
+    BusyScope busy(*this, BusyScope::Stop::OnCancel);
     ReadOutcome read = ReadOutcome::Read;
     ReadProblem problem;
-    const FileBytes file = FileBytes::readWhole(path, &read, {}, &problem);
+    // Whole: a NUL refuses the file rather than ending it.
+    const FileBytes file = FileBytes::readIncludingNuls(path, &read, {}, &problem);
     if (read != ReadOutcome::Read) {
         busy.end();
         showNotice(read == ReadOutcome::OutOfMemory
@@ -655,7 +656,12 @@ void Program::runRulesCommand() {
     MarkSnapshot after;
     texts::Notice report;
     const bool fits = fitsInMemory([&] {
-        plan = RulesPlan::compute(table_, rules.rules);
+        plan = RulesPlan::compute(table_, rules.rules, headerRow(), [&busy](auto done, auto total) {
+            return busy.report(texts::applyingRulesProgressText, done, total);
+        });
+        if (plan->stopped()) {
+            return;
+        }
         before = MarkSnapshot::take(table_, plan->touched());
         after = plan->snapshotAfter(table_);
         report = texts::rulesReportNotice(plan->result());
@@ -665,6 +671,9 @@ void Program::runRulesCommand() {
         showNotice({texts::NoticeKind::Error, "规则应用失败：",
                     "内存不足，规则没有应用。\r\n文件：" + path + "\r\n物品的标记没有改变。"});
         return;
+    }
+    if (plan->stopped()) {
+        return;  // 取消: nothing applied
     }
     const RowSpan rows = plan->apply(table_);
     history_.record(texts::kRulesStepLabel, std::move(before), std::move(after));
@@ -828,6 +837,19 @@ std::optional<std::string> Program::findPattern(std::string_view typedPattern) {
     return pattern;
 }
 
+FieldQuery Program::fieldQuery(const FindRequest& request, std::string gbkValue) const {
+    FieldQuery query{request.field, FieldTest(request.op, std::move(gbkValue))};
+    // The header names the fields: finding by a field passes it by, as rules do.
+    if (request.field != kNameField) {
+        query.skippedRow = headerRow();
+    }
+    return query;
+}
+
+std::optional<std::size_t> Program::headerRow() const {
+    return header_ ? std::optional<std::size_t>(header_->row) : std::nullopt;
+}
+
 std::string Program::findNext(const FindRequest& request, std::optional<std::size_t> current) {
     const std::optional<std::string> value = findPattern(request.value);
     if (!value) {
@@ -845,8 +867,7 @@ std::string Program::findNext(const FindRequest& request, std::optional<std::siz
             }
         }
     } else if (const std::optional<std::string> gbk = encodeGbk(request.value)) {
-        found =
-            nextRowMeeting(table_, FieldQuery{request.field, FieldTest(request.op, *gbk)}, current);
+        found = nextRowMeeting(table_, fieldQuery(request, *gbk), current);
     } else {
         return texts::kFindValueNotGbk;
     }
@@ -872,7 +893,7 @@ std::string Program::selectMatching(const FindRequest& request) {
             found = rowsMatching(table_, matcher);
         }
     } else if (const std::optional<std::string> gbk = encodeGbk(request.value)) {
-        found = rowsMeeting(table_, FieldQuery{request.field, FieldTest(request.op, *gbk)});
+        found = rowsMeeting(table_, fieldQuery(request, *gbk));
     } else {
         return texts::kFindValueNotGbk;
     }

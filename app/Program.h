@@ -142,6 +142,10 @@ private:
     void restore(RecoverableCopy copy);
     // The typed pattern as GBK bytes, its runs of "*" made one; nothing when too long.
     static std::optional<std::string> findPattern(std::string_view typedPattern);
+    FieldQuery fieldQuery(const FindRequest& request, std::string gbkValue) const;
+    // The export's header record, which names fields and is no item to rules
+    // and finding by field.
+    std::optional<std::size_t> headerRow() const;
     void runLoadCommand();
     void runSaveCommand();
     void runImportCommand();

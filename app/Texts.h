@@ -184,6 +184,8 @@ std::string readingBestItemProgressText(std::uint64_t done, std::uint64_t total)
 std::string writingProgressText(std::uint64_t done, std::uint64_t total);
 std::string makingRowsProgressText(std::uint64_t done, std::uint64_t total);
 std::string matchingProgressText(std::uint64_t done, std::uint64_t total);
+// Rows, not bytes.
+std::string applyingRulesProgressText(std::uint64_t done, std::uint64_t total);
 
 // The recovery copy of unsaved marks: the question at start, and the one line
 // for a copy that could not be read.
@@ -254,6 +256,7 @@ enum class CliUsageProblem {
     BadDate,
     NoOutput,
     NoInput,
+    OutIsInput,  // the argument: "--export PATH" or "--rules PATH"
 };
 // `argument`: the option or argument at fault, as given.
 Notice cliUsageNotice(CliUsageProblem problem, const std::string& argument = {});

@@ -13,7 +13,7 @@ public:
     std::optional<std::string> chooseSavePath(const texts::SaveDialogSettings&) override {
         return std::nullopt;
     }
-    std::string chooseOpenPath(const texts::OpenDialogSettings&) override { return {}; }
+    std::string chooseOpenPath(const texts::OpenDialogSettings&) override { return openPath; }
     void showNotice(const texts::Notice& notice) override {
         if (notice.kind == texts::NoticeKind::Error) {
             std::fprintf(stderr, "notice: %s\n", notice.text.c_str());
@@ -33,6 +33,7 @@ public:
     bool showBusy(const BusyReport&) override { return true; }
     void endBusy() override {}
 
+    std::string openPath;  // what the open dialog answers
     std::size_t selected = 0;
     LargeVector<std::size_t> selection;  // what selectedRows answers
 };

@@ -209,6 +209,7 @@ double bestSeconds(std::vector<std::string> command, int runs = 5,
 struct ImportWorkload {
     std::string bestItemPath;
     std::string namesPath;  // the table's names, one a line, for grep
+    std::string idRulesPath;
     SilentWindow window;
     AllKeys keys;
     std::unique_ptr<Program> program;
@@ -219,6 +220,16 @@ void importMarks(benchmark::State& state) {
     for (auto _ : state) {
         importWorkload.program->importPath(importWorkload.bestItemPath);
     }
+}
+
+// A list of 5,000 item ids, one rule each, applied as the menu does: through
+// the program, from reading the file to the marks and the undo step.
+void rulesApplyIds(benchmark::State& state) {
+    importWorkload.window.openPath = importWorkload.idRulesPath;
+    for (auto _ : state) {
+        importWorkload.program->run(CommandId::ApplyRules);
+    }
+    importWorkload.window.openPath.clear();
 }
 
 void findAll(benchmark::State& state) {
@@ -369,6 +380,16 @@ int main(int argc, char** argv) {
             names << table.name(row) << '\n';
         }
     }
+    importWorkload.idRulesPath = (folder / "ids.rules").string();
+    {
+        std::ofstream ids(importWorkload.idRulesPath, std::ios::binary);
+        for (std::size_t rule = 0; rule < 5000; ++rule) {
+            ids << "极品 $1=" << 1 + rule * (kRecords / 5000) << '\n';
+        }
+    }
+    benchmark::RegisterBenchmark("rules_apply_ids", rulesApplyIds)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(3);
     benchmark::RegisterBenchmark("import_marks", importMarks)
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(3);
@@ -443,6 +464,8 @@ int main(int argc, char** argv) {
 
     printFigure("rules_apply_10_1m", results.seconds("rules_apply") * 1e3, "ms", "<=", 150, "ms");
     printFigure("field_find_1m", results.seconds("field_find") * 1e3, "ms", "<=", 25, "ms");
+    printFigure("rules_apply_5000_eq_1m", results.seconds("rules_apply_ids") * 1e3, "ms", "<=",
+                1000, "ms");
 
     std::cout << "# import of a 1,000,000-line best-item file into 1,000,000 rows: "
               << results.seconds("import_marks") * 1e3

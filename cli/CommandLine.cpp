@@ -5,6 +5,7 @@
 
 #include "app/Program.h"
 #include "formats/FileBytes.h"
+#include "formats/FileIdentity.h"
 
 namespace bestitem::cli {
 namespace {
@@ -125,8 +126,12 @@ Outcome runSteps(const CommandLine& line, LocalDate date) {
         // Where nothing is at the path the program shows the path and says
         // nothing, as the window does; a command line must not go on from there.
         if (!load.error && program.table().rowCount() == 0) {
-            load.error =
-                texts::loadUnreadableNotice(line.exportPath, ReadProblem{ReadFailure::NotFound, 0});
+            // Why nothing is there: a name too long tells more than a missing file.
+            ReadProblem problem = ReadOnlyFile(line.exportPath).problem();
+            if (problem.failure == ReadFailure::None) {
+                problem = {ReadFailure::NotFound, 0};
+            }
+            load.error = texts::loadUnreadableNotice(line.exportPath, problem);
         }
         if (load.error) {
             return failed(kInputFailed, *load.error);
@@ -267,6 +272,24 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     return parsed;
 }
 
+// The input that --out leads to, as "--export PATH"; the file compared, not
+// the spelling. --marks may be the file written: an update in place.
+std::optional<std::string> inputWrittenOver(const CommandLine& line) {
+    const std::optional<FileIdentity> out = fileIdentity(line.outPath);
+    if (!out) {
+        return std::nullopt;
+    }
+    if (!line.exportPath.empty() && fileIdentity(line.exportPath) == out) {
+        return "--export " + line.exportPath;
+    }
+    for (const std::string& rules : line.rulesPaths) {
+        if (fileIdentity(rules) == out) {
+            return "--rules " + rules;
+        }
+    }
+    return std::nullopt;
+}
+
 Outcome runCommandLine(const std::vector<std::string>& arguments,
                        const std::function<LocalDate()>& today) {
     const ParsedCommandLine parsed = parseCommandLine(arguments);
@@ -280,6 +303,9 @@ Outcome runCommandLine(const std::vector<std::string>& arguments,
             return Outcome{kSuccess, consoleLines(texts::cliVersionText()), {}};
         case CommandLine::Action::Run:
             break;
+    }
+    if (const std::optional<std::string> input = inputWrittenOver(parsed.line)) {
+        return failed(kUsageError, texts::cliUsageNotice(CliUsageProblem::OutIsInput, *input));
     }
     return runSteps(parsed.line, parsed.line.date ? *parsed.line.date : today());
 }

@@ -20,6 +20,7 @@ enum ExitCode : int {
     kInputFailed = 1,   // an input could not be read, or a rule file was refused
     kOutputFailed = 2,  // the output could not be written
     kUsageError = 64,
+    kSummaryUnwritten = 74,  // all done, but standard output took not the summary line
 };
 
 struct CommandLine {

@@ -53,6 +53,16 @@ void FileBytes::release() {
 
 FileBytes FileBytes::readWhole(const std::string& path, ReadOutcome* outcome,
                                const ReadProgress& progress, ReadProblem* problem) {
+    return read(path, outcome, progress, problem, true);
+}
+
+FileBytes FileBytes::readIncludingNuls(const std::string& path, ReadOutcome* outcome,
+                                       const ReadProgress& progress, ReadProblem* problem) {
+    return read(path, outcome, progress, problem, false);
+}
+
+FileBytes FileBytes::read(const std::string& path, ReadOutcome* outcome,
+                          const ReadProgress& progress, ReadProblem* problem, bool stopAtNul) {
     ReadOutcome ignored = ReadOutcome::Read;
     ReadOutcome& result = outcome != nullptr ? *outcome : ignored;
     result = ReadOutcome::Unreadable;
@@ -111,7 +121,8 @@ FileBytes FileBytes::readWhole(const std::string& path, ReadOutcome* outcome,
             break;
         }
         const char* fresh = bytes.data_ + bytes.size_;
-        if (const void* nul = std::memchr(fresh, '\0', static_cast<std::size_t>(got))) {
+        if (const void* nul =
+                stopAtNul ? std::memchr(fresh, '\0', static_cast<std::size_t>(got)) : nullptr) {
             bytes.size_ += static_cast<std::size_t>(static_cast<const char*>(nul) - fresh);
             break;
         }

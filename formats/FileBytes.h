@@ -11,7 +11,7 @@
 namespace bestitem {
 
 enum class ReadOutcome {
-    Read,         // the bytes up to the first NUL, possibly none
+    Read,         // the bytes up to the first NUL (readWhole), possibly none
     Unreadable,   // missing, not a regular file, no access, a read error: no bytes
     OutOfMemory,  // the file does not fit into memory: no bytes
     Stopped,      // the progress callback asked to stop: no bytes
@@ -21,6 +21,7 @@ enum class ReadOutcome {
 enum class ReadFailure {
     None,
     NotFound,
+    NameTooLong,  // a name in the path is longer than the file system takes
     Folder,
     NotRegularFile,  // a device, FIFO or socket: never read, since it may never end
     NoPermission,
@@ -51,6 +52,11 @@ public:
     // open for writing reads as nothing too.
     static FileBytes readWhole(const std::string& path, ReadOutcome* outcome = nullptr,
                                const ReadProgress& progress = {}, ReadProblem* problem = nullptr);
+    // As readWhole, but every byte, NULs too: for files whose NULs are an error
+    // to report rather than an end.
+    static FileBytes readIncludingNuls(const std::string& path, ReadOutcome* outcome = nullptr,
+                                       const ReadProgress& progress = {},
+                                       ReadProblem* problem = nullptr);
 
     std::span<const char> bytes() const { return {data_, size_}; }
     std::size_t size() const { return size_; }
@@ -58,6 +64,8 @@ public:
     LargeBlock takeMemory();
 
 private:
+    static FileBytes read(const std::string& path, ReadOutcome* outcome,
+                          const ReadProgress& progress, ReadProblem* problem, bool stopAtNul);
     void release();
 
     char* data_ = nullptr;

@@ -15,6 +15,7 @@ namespace bestitem {
 enum class WriteFailure {
     None,
     NoSuchFolder,
+    NameTooLong,  // a name in the path is longer than the file system takes
     NoPermission,
     DiskFull,
     ReadOnlyDisk,

@@ -1,5 +1,6 @@
-// Arbitrary bytes as a rule file: the reader never crashes, refuses with a line
-// of the file, and a file it accepts reads back the same once written out. The
+// Arbitrary bytes as a rule file, NULs and control bytes too (the seeds hold
+// them): the reader never crashes, refuses with a line of the file, and a file
+// it accepts reads back the same once written out. The
 // rules it accepts run over a few records with tricky fields, and a rule of one
 // condition meets the rows the field find meets.
 #include <algorithm>
@@ -34,6 +35,18 @@ bool sameRules(const std::vector<MarkRule>& left, const std::vector<MarkRule>& r
     return true;
 }
 
+// LF, CR LF and a lone CR each end a line.
+std::size_t lineEnds(const std::string& text) {
+    std::size_t ends = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        ends += text[at] == '\n' ||
+                        (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'))
+                    ? 1
+                    : 0;
+    }
+    return ends;
+}
+
 const ItemTable& sampleTable() {
     static const ItemTable table = [] {
         ItemTable rows;
@@ -54,11 +67,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (file.error) {
         check(file.rules.empty());
         check(file.error->line >= 1);
-        check(file.error->line <=
-              1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
+        check(file.error->line <= 1 + lineEnds(text));
         check(!texts::ruleErrorText(*file.error).empty());
         return 0;
     }
+    // Whatever it accepts holds no byte below a space but tab, CR and LF.
+    check(std::none_of(text.begin(), text.end(), [](char byte) {
+        return (static_cast<unsigned char>(byte) < 0x20 && byte != '\t' && byte != '\r' &&
+                byte != '\n') ||
+               byte == 0x7F;
+    }));
     const RuleFile again = parseMarkRules(formatMarkRules(file.rules));
     check(!again.error);
     check(sameRules(again.rules, file.rules));

@@ -14,6 +14,10 @@ int wmain(int argc, wchar_t** argv) {
     }
     const bestitem::cli::Outcome outcome = bestitem::cli::runCommandLine(arguments);
     bestitem::writeConsole(bestitem::ConsoleStream::Error, outcome.errors);
-    bestitem::writeConsole(bestitem::ConsoleStream::Output, outcome.output);
+    // A script that reads the summary must not take a lost one for success.
+    if (!bestitem::writeConsole(bestitem::ConsoleStream::Output, outcome.output) &&
+        outcome.exitCode == bestitem::cli::kSuccess) {
+        return bestitem::cli::kSummaryUnwritten;
+    }
     return outcome.exitCode;
 }

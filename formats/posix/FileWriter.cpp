@@ -24,9 +24,10 @@ WriteFailure failureOf(int error) {
     switch (error) {
         case ENOENT:
         case ENOTDIR:
-        case ENAMETOOLONG:
         case ELOOP:
             return WriteFailure::NoSuchFolder;
+        case ENAMETOOLONG:
+            return WriteFailure::NameTooLong;
         case EACCES:
         case EPERM:
             return WriteFailure::NoPermission;

@@ -14,9 +14,10 @@ ReadFailure failureOf(int error) {
     switch (error) {
         case ENOENT:
         case ENOTDIR:
-        case ENAMETOOLONG:
         case ELOOP:
             return ReadFailure::NotFound;
+        case ENAMETOOLONG:
+            return ReadFailure::NameTooLong;
         case EACCES:
         case EPERM:
             return ReadFailure::NoPermission;

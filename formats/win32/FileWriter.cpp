@@ -19,8 +19,9 @@ WriteFailure failureOf(DWORD error) {
         case ERROR_BAD_PATHNAME:
         case ERROR_BAD_NETPATH:
         case ERROR_INVALID_DRIVE:
-        case ERROR_FILENAME_EXCED_RANGE:
             return WriteFailure::NoSuchFolder;
+        case ERROR_FILENAME_EXCED_RANGE:
+            return WriteFailure::NameTooLong;
         case ERROR_ACCESS_DENIED:
             return WriteFailure::NoPermission;
         case ERROR_DISK_FULL:
@@ -146,6 +147,9 @@ WriteResult writeInPlace(const std::wstring& target, TextView text, DWORD folder
 WriteResult writeTextFile(const std::string& path, TextView text, const WriteProgress& progress) {
     if (path.empty()) {
         return failure(ERROR_PATH_NOT_FOUND, false);
+    }
+    if (hasOverlongName(path)) {
+        return failure(ERROR_FILENAME_EXCED_RANGE, false);
     }
     if (path.back() == '\\' || path.back() == '/') {
         return WriteResult{false, WriteFailure::TargetIsFolder, 0, false, false};

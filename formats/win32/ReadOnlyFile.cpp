@@ -17,8 +17,9 @@ ReadFailure failureOf(DWORD error) {
         case ERROR_BAD_PATHNAME:
         case ERROR_BAD_NETPATH:
         case ERROR_INVALID_DRIVE:
-        case ERROR_FILENAME_EXCED_RANGE:
             return ReadFailure::NotFound;
+        case ERROR_FILENAME_EXCED_RANGE:
+            return ReadFailure::NameTooLong;
         case ERROR_ACCESS_DENIED:
             return ReadFailure::NoPermission;
         case ERROR_SHARING_VIOLATION:
@@ -34,6 +35,10 @@ ReadFailure failureOf(DWORD error) {
 ReadOnlyFile::ReadOnlyFile(const std::string& path) {
     if (path.empty()) {
         problem_ = {ReadFailure::NotFound, ERROR_PATH_NOT_FOUND};
+        return;
+    }
+    if (hasOverlongName(path)) {
+        problem_ = {ReadFailure::NameTooLong, ERROR_FILENAME_EXCED_RANGE};
         return;
     }
     const std::wstring wide = widePath(path);

@@ -60,4 +60,16 @@ std::wstring extendedPath(std::wstring path) {
     return full;
 }
 
+bool hasOverlongName(std::string_view utf8) {
+    constexpr std::size_t kMaxName = 255;
+    std::size_t length = 0;
+    for (const wchar_t unit : widen(utf8)) {
+        length = unit == L'\\' || unit == L'/' ? 0 : length + 1;
+        if (length > kMaxName) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace bestitem

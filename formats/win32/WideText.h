@@ -15,5 +15,8 @@ std::string narrow(std::wstring_view utf16);
 // are, so that names such as NUL keep their meaning.
 std::wstring widePath(std::string_view utf8);
 std::wstring extendedPath(std::wstring path);
+// Whether a name in the path is longer than a file system takes (255 UTF-16
+// units): Windows reports such a path as an invalid name or a missing folder.
+bool hasOverlongName(std::string_view utf8);
 
 }  // namespace bestitem

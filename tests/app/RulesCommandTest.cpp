@@ -103,5 +103,67 @@ TEST_F(RulesCommandTest, TheNameCellsTipShowsTheRecordWithTheHeadersTexts) {
     EXPECT_EQ(fresh.nameTip(0), "长剑");
 }
 
+// The export's header names the fields: rules and finding by a field pass it
+// by; the saved file keeps its line.
+TEST_F(RulesCommandTest, TheHeaderRecordIsNoItemForRulesOrFindByField) {
+    load("Index;Name;StdMode;Price\r\n" + kCatalogue);
+    const std::string rules = dir.file("all.rules");
+    writeBytes(rules, "显示\n极品 $3!=5\n");
+    window.openPaths.push_back(rules);
+    program.run(CommandId::ApplyRules);
+    ASSERT_EQ(window.notices.size(), 1u);
+    EXPECT_NE(window.notices[0].text.find("共有 4 个物品符合规则"), std::string::npos)
+        << window.notices[0].text;
+    EXPECT_EQ(allMarks(), "0000 0001 1111 0001 1111");
+    using Request = Program::FindRequest;
+    EXPECT_EQ(program.selectMatching(Request{3, FieldOperator::NotEqual, "5"}), "找到 2 个物品");
+    EXPECT_EQ(window.selection, (LargeVector<std::size_t>{2, 4}));
+    EXPECT_EQ(program.findNext(Request{1, FieldOperator::Matches, "*"}, 4), "已选中第 2 行");
+    // The name is no field of the header's: finding by name still finds it.
+    EXPECT_EQ(program.selectMatching(Request{kNameField, FieldOperator::Equal, "Name"}),
+              "找到 1 个物品");
+    EXPECT_TRUE(save().starts_with("Version=20191122\r\nName=0,0,0,0\r\n"));
+}
+
+// A file is read whole: what follows a NUL is not lost in silence.
+TEST_F(RulesCommandTest, ANulRefusesTheRuleFileWithItsLine) {
+    load(kCatalogue);
+    const std::string rules = dir.file("nul.rules");
+    writeBytes(rules, std::string("# note") + '\0' + "\n极品 $3=5\n");
+    window.openPaths.push_back(rules);
+    program.run(CommandId::ApplyRules);
+    ASSERT_EQ(window.notices.size(), 1u);
+    EXPECT_EQ(window.notices[0].title, "规则文件有误：");
+    EXPECT_TRUE(window.notices[0].text.starts_with("第 1 行：含有控制字符 U+0000"))
+        << window.notices[0].text;
+    EXPECT_EQ(allMarks(), "0000 0000 0000 0000");
+}
+
+// Long rule files show the progress window with 取消, as loads do; 取消
+// applies none of the rules.
+TEST_F(RulesCommandTest, ApplyingRulesShowsProgressAndCancelAppliesNothing) {
+    load(kCatalogue);
+    const std::string rules = dir.file("many.rules");
+    writeBytes(rules, "显示 $4>=0\n极品 $1=1\n贵重 $1=2\n");
+    clockStep = 1;  // every look at the clock a second later
+    window.whileBusy = [](const BusyReport&) { return false; };
+    window.openPaths.push_back(rules);
+    program.run(CommandId::ApplyRules);
+    ASSERT_FALSE(window.busyReports.empty());
+    const BusyReport& report = window.busyReports.back();
+    EXPECT_TRUE(report.cancellable);
+    EXPECT_TRUE(report.text.starts_with("正在应用标记规则……")) << report.text;
+    EXPECT_TRUE(window.notices.empty());
+    EXPECT_EQ(allMarks(), "0000 0000 0000 0000");
+    EXPECT_FALSE(program.canUndo());
+    EXPECT_FALSE(program.isBusy());
+
+    window.whileBusy = {};
+    window.openPaths.push_back(rules);
+    program.run(CommandId::ApplyRules);
+    EXPECT_EQ(allMarks(), "1111 0111 0001 0001");
+    EXPECT_TRUE(program.canUndo());
+}
+
 }  // namespace
 }  // namespace bestitem::testing

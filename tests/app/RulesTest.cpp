@@ -1,11 +1,13 @@
 // Field conditions, rule files and marking rows by them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/FieldSearch.h"
 #include "app/MarkRules.h"
+#include "app/RowFields.h"
 #include "app/Texts.h"
 #include "formats/ExportReader.h"
 
@@ -141,6 +143,14 @@ TEST(RuleFile, WritesRulesThatReadBackTheSame) {
     EXPECT_EQ(again.rules, file.rules);
 }
 
+std::string repeated(const std::string& piece, std::size_t times) {
+    std::string text;
+    for (std::size_t time = 0; time < times; ++time) {
+        text += piece;
+    }
+    return text;
+}
+
 struct BadFileCase {
     std::string text;
     std::size_t line;
@@ -179,6 +189,34 @@ TEST(RuleFile, AnyBadLineRefusesTheWholeFile) {
         {premium + "$3=5\n" + premium + "$2=\xB3\xA4", 2, NotUtf8, ""},         // GBK bytes
         {premium + "$3=5\r\n\xFF\r\n", 2, NotUtf8, ""},
         {"# \xC0\xAF is no UTF-8, comment or not\n", 1, NotUtf8, ""},
+        // A NUL or another control character refuses the file, wherever it is.
+        {std::string("# note\0\n", 9) + premium + "$3=5", 1, ControlCharacter, "U+0000"},
+        {premium + "$3=5\n" + premium + std::string("$4=1\0", 5) + "\n" + premium + "$4=2", 2,
+         ControlCharacter, "U+0000"},
+        {std::string("#\0 \0n\0o\0t\0e\0\n\0", 14), 1, ControlCharacter, "U+0000"},  // UTF-16LE
+        {premium + "$2=a\x01", 1, ControlCharacter, "U+0001"},
+        {"\x1B[0m" + premium, 1, ControlCharacter, "U+001B"},
+        {premium + "$2=\"\x7F\"", 1, ControlCharacter, "U+007F"},
+        {premium + "$2=\xC2\x85", 1, ControlCharacter, "U+0085"},
+        {premium + "$2=\f", 1, ControlCharacter, "U+000C"},
+        // < <= > >= take integers only: anything else could never hold.
+        {premium + "$4>=10,000", 1, NotAnInteger, "10,000"},
+        {premium + "$4>=\xEF\xBC\x91\xEF\xBC\x90", 1, NotAnInteger,
+         "\xEF\xBC\x91\xEF\xBC\x90"},  // full-width "10"
+        {premium + "$3<+6", 1, NotAnInteger, "+6"},
+        {premium + "$4>1e4", 1, NotAnInteger, "1e4"},
+        {premium + "$4<=10000.0", 1, NotAnInteger, "10000.0"},
+        {premium + "$4>\"\"", 1, NotAnInteger, ""},
+        {premium + "$4>-", 1, NotAnInteger, "-"},
+        {premium + "$4<\" 5\"", 1, NotAnInteger, " 5"},
+        // Two files saved with a BOM and joined: the second one is named.
+        {premium + "$3=5\r\n\xEF\xBB\xBF\xE6\x98\xBE\xE7\xA4\xBA\r\n", 2, ByteOrderMark, ""},
+        {premium + "$2=a\xEF\xBB\xBF", 1, ByteOrderMark, ""},
+        // Caps that keep time and memory in proportion to the file.
+        {"# " + std::string(kMaxRuleLineBytes, 'x'), 1, LineTooLong, ""},
+        {"\n" + premium + "$2~" + std::string(kMaxRuleValueBytes + 1, '*'), 2, ValueTooLong, "$2~"},
+        {premium + "$2=" + repeated("\xE9\x95\xBF", kMaxRuleValueBytes / 2 + 1), 1, ValueTooLong,
+         "$2="},  // GBK bytes count: 501 times 长, two bytes each
     };
     for (const BadFileCase& c : cases) {
         const RuleFile file = parseMarkRules(c.text);
@@ -191,12 +229,42 @@ TEST(RuleFile, AnyBadLineRefusesTheWholeFile) {
             0u)
             << texts::ruleErrorText(*file.error);  // "第 N 行："
     }
+    EXPECT_TRUE(
+        texts::ruleErrorText({7, NotAnInteger, "10,000"}).starts_with("第 7 行：“10,000”不是整数"));
+    EXPECT_NE(texts::ruleErrorText({1, ControlCharacter, "U+0000"}).find("U+0000"),
+              std::string::npos);
+    EXPECT_NE(texts::ruleErrorText({2, ByteOrderMark, ""}).find("U+FEFF"), std::string::npos);
+    // Up to the caps all is well.
+    EXPECT_FALSE(parseMarkRules(premium + "$2~" + std::string(kMaxRuleValueBytes, '*')).error);
+    EXPECT_FALSE(parseMarkRules("#" + std::string(kMaxRuleLineBytes - 1, 'x')).error);
+    EXPECT_FALSE(parseMarkRules(premium + "$4>=-10000 $4<=0010 $4>-0\t$3<=5\n").error);
     EXPECT_EQ(texts::ruleErrorText({3, UnknownLevel, "\xE6\x9C\x80\xE5\xA5\xBD"}),
               "\xE7\xAC\xAC 3 \xE8\xA1\x8C\xEF\xBC\x9A\xE6\x9C\xAA\xE7\x9F\xA5\xE7\x9A\x84\xE6\xA0"
               "\x87\xE8\xAE\xB0\xE7\xAD\x89\xE7\xBA\xA7\xE2\x80\x9C\xE6\x9C\x80\xE5\xA5\xBD\xE2\x80"
               "\x9D\xEF\xBC\x88\xE5\xBA\x94\xE4\xB8\xBA \xE6\x9E\x81\xE5\x93\x81\xE3\x80\x81\xE8"
               "\xB4\xB5\xE9\x87\x8D\xE3\x80\x81\xE6\x8B\xBE\xE5\x8F\x96\xE3\x80\x81\xE6\x98\xBE"
               "\xE7\xA4\xBA \xE6\x88\x96 \xE9\x9A\x90\xE8\x97\x8F\xEF\xBC\x89");
+}
+
+// LF, CR LF and a lone CR each end a line; a BOM only at the very start is none.
+TEST(RuleFile, LinesEndAtLfCrLfAndALoneCr) {
+    const RuleFile file = parseMarkRules(
+        "\xEF\xBB\xBF\xE6\x9E\x81\xE5\x93\x81 $1=1\r"     // 极品
+        "\xE8\xB4\xB5\xE9\x87\x8D $1=2\r\n"               // 贵重
+        "\r"                                              // blank
+        "\xE6\x8B\xBE\xE5\x8F\x96 $1=3\n"                 // 拾取
+        "\xE6\x98\xBE\xE7\xA4\xBA $1=4\n\r"               // 显示, then a blank line
+        "\xE9\x9A\x90\xE8\x97\x8F $2=\"a\"\"b\"\r\r\n");  // 隐藏, blank
+    ASSERT_FALSE(file.error) << texts::ruleErrorText(*file.error);
+    std::vector<std::size_t> lines;
+    for (const MarkRule& rule : file.rules) {
+        lines.push_back(rule.line);
+    }
+    EXPECT_EQ(lines, (std::vector<std::size_t>{1, 2, 4, 5, 7}));
+    EXPECT_EQ(file.rules[0].conditions[0].value, "1");
+    EXPECT_EQ(file.rules[4].conditions[0].value, "a\"b");
+    EXPECT_EQ(parseMarkRules("\xE6\x9E\x81\xE5\x93\x81 $1=1\r\xE6\x9C\x80\r").error,
+              (RuleError{2, RuleErrorKind::UnknownLevel, "\xE6\x9C\x80"}));
 }
 
 // Five loaded records and a row made by hand:
@@ -330,6 +398,79 @@ TEST(RulesPlan, MeetsTheRowsTheFieldTestMeets) {
                 << "op " << static_cast<int>(op) << " value " << value;
         }
     }
+}
+
+// Rules with "=" are looked up by their field's value, the others tried on
+// every row: together they must give what trying every rule on every row
+// gives, the last rule that holds winning.
+TEST(RulesPlan, LookedUpRulesMeetWhatTryingEveryRuleMeets) {
+    ItemTable table;
+    appendExportRows(table,
+                     "1;a;0;x\r\n01;b;-0;y\r\n2;a;5;x\r\n-2;c;05;\r\n3;a;abc;x\r\n"
+                     "0002;b;99999999999999999999;y\r\n4\r\n-0;a;7;x");
+    table.appendRow("9", "a");  // no record: $2 is the name
+    const char* const files[] = {
+        "极品 $1=1\n贵重 $1=01\n拾取 $1=2 $3=5\n显示 $1=-2\n隐藏 $1=0002 $2=b\n",
+        "显示\n极品 $1=1\n拾取 $3>=0\n贵重 $2=a\n隐藏 $1=0\n",
+        "贵重 $2=a\n极品 $4=x $2=a\n拾取 $3=0\n显示 $3=\"\" $1!=4\n隐藏 $3=099999999999999999999\n",
+        "极品 $2=a $1=3\n贵重 $2=a $1=3\n拾取 $2~?\n显示 $3=abc\n隐藏 $3=ABC\n",
+        "极品 $4=\"\"\n贵重 $5=\"\"\n拾取 $2=\"\" $1=4\n显示 $1=-0\n",
+    };
+    for (const char* text : files) {
+        SCOPED_TRACE(text);
+        const RuleFile file = parseMarkRules(text);
+        ASSERT_FALSE(file.error) << texts::ruleErrorText(*file.error);
+        const RulesPlan plan = RulesPlan::compute(table, file.rules);
+        std::vector<std::size_t> counts(file.rules.size(), 0);
+        std::vector<std::uint8_t> expectedMarks;
+        RowFieldCursor fields(table, 5);
+        for (std::size_t row = 0; row < table.rowCount(); ++row) {
+            fields.moveTo(row);
+            std::uint8_t expected = table.markBits(row);
+            for (std::size_t index = 0; index < file.rules.size(); ++index) {
+                const std::vector<RuleCondition>& conditions = file.rules[index].conditions;
+                const bool holds =
+                    std::all_of(conditions.begin(), conditions.end(), [&](const RuleCondition& c) {
+                        return FieldTest(c.op, c.value).meets(fields.field(c.field));
+                    });
+                if (holds) {
+                    ++counts[index];
+                    expected = markPattern(file.rules[index].level);
+                }
+            }
+            expectedMarks.push_back(expected);
+        }
+        plan.apply(table);
+        for (std::size_t row = 0; row < table.rowCount(); ++row) {
+            EXPECT_EQ(table.markBits(row), expectedMarks[row]) << "row " << row;
+            table.setMarkBits(row, 0);
+        }
+        for (std::size_t index = 0; index < counts.size(); ++index) {
+            EXPECT_EQ(plan.result().rules[index].rows, counts[index]) << "rule " << index;
+        }
+    }
+}
+
+TEST(RulesPlan, TheSkippedRowAndStopping) {
+    ItemTable table;
+    appendExportRows(table, "Index;Name;Type\r\n1;a;5\r\n2;b;6");
+    const RuleFile file = parseMarkRules("显示\n极品 $3!=5\n");
+    const RulesPlan plan = RulesPlan::compute(table, file.rules, 0);
+    EXPECT_EQ(plan.result().rules[0].rows, 2u);
+    EXPECT_EQ(plan.result().rules[1].rows, 1u);
+    EXPECT_EQ(plan.touched(), (RowSpan{1, 3}));
+
+    std::vector<std::uint64_t> heard;
+    const RulesPlan stopped =
+        RulesPlan::compute(table, file.rules, std::nullopt, [&](auto done, auto total) {
+            heard.push_back(done);
+            EXPECT_EQ(total, 3u);
+            return false;
+        });
+    EXPECT_EQ(heard, (std::vector<std::uint64_t>{3}));
+    EXPECT_TRUE(stopped.stopped());
+    EXPECT_EQ(stopped.touched(), RowSpan{});
+    EXPECT_TRUE(stopped.result().rules.empty());
 }
 
 TEST(RulesReport, NamesEveryRuleWithItsLineAndCount) {

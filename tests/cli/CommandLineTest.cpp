@@ -250,6 +250,19 @@ TEST_F(CommandLineTest, FailuresTellWhyAndLeaveTheOutputAsItWas) {
          {"--export", "@items.txt", "--out", "@none/out.ini"},
          cli::kOutputFailed,
          "原因：文件夹不存在\n没有写入任何文件。\n"},
+        {"output name too long",
+         {"--export", "@items.txt", "--out", "@" + std::string(300, 'n') + ".ini"},
+         cli::kOutputFailed,
+         "原因：文件名太长\n没有写入任何文件。\n"},
+        {"export name too long",
+         {"--export", "@" + std::string(300, 'n') + ".txt", "--out", "@out.ini"},
+         cli::kInputFailed,
+         "无法读取物品文件（文件名太长）。"},
+        {"rule file name too long",
+         {"--export", "@items.txt", "--rules", "@" + std::string(300, 'n') + ".rules", "--out",
+          "@out.ini"},
+         cli::kInputFailed,
+         "无法读取规则文件（文件名太长）。"},
         {"no output", {"--export", "@items.txt"}, cli::kUsageError, "用法错误：缺少 --out"},
     };
     const std::size_t entries = entriesIn(dir.path());
@@ -291,6 +304,35 @@ TEST_F(CommandLineTest, UsageErrors) {
     EXPECT_EQ(readBytes(dir.file("out.ini")), kOldOutput);
 }
 
+// --out must not write over an input other than --marks, however it is spelt.
+TEST_F(CommandLineTest, AnOutputThatIsAnInputIsRefused) {
+    fs::create_symlink(dir.file("items.txt"), dir.file("link.txt"));
+    fs::create_hard_link(dir.file("a.rules"), dir.file("hard.rules"));
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--export", "@items.txt", "--out", "@items.txt"}, "--out 与 --export @items.txt"},
+        {{"--export", "@items.txt", "--out", dir.path().string() + "/./items.txt"},
+         "--out 与 --export @items.txt"},
+        {{"--export", "@link.txt", "--out", "@items.txt"}, "--out 与 --export @link.txt"},
+        {{"--export", "@items.txt", "--out", "@link.txt"}, "--out 与 --export @items.txt"},
+        {{"--export", "@items.txt", "--rules", "@b.rules", "--rules", "@a.rules", "--out",
+          "@hard.rules"},
+         "--out 与 --rules @a.rules"},
+        {{"--marks", "@old.ini", "--rules", "@b.rules", "--out",
+          dir.path().string() + "/../" + dir.path().filename().string() + "/b.rules"},
+         "--out 与 --rules @b.rules"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        const cli::Outcome outcome = run(arguments);
+        EXPECT_EQ(outcome.exitCode, cli::kUsageError) << message;
+        EXPECT_TRUE(has(outcome.errors, "用法错误：" + expand(message) + " 是同一个文件"))
+            << outcome.errors;
+        EXPECT_EQ(outcome.output, "");
+    }
+    EXPECT_EQ(readBytes(dir.file("items.txt")), kExport);
+    EXPECT_EQ(readBytes(dir.file("a.rules")), "拾取 $3=5\n极品 $4>=10000\n");
+    EXPECT_EQ(readBytes(dir.file("b.rules")), "# type 5 hidden\r\n隐藏 $3=5\r\n");
+}
+
 TEST(CommandLineDate, OnlyDaysOfTheCalendar) {
     for (const char* good :
          {"2019-11-22", "2000-02-29", "2024-02-29", "0001-01-01", "9999-12-31"}) {
@@ -308,7 +350,9 @@ TEST_F(CommandLineTest, HelpAndVersion) {
     const cli::Outcome help = run({"--help"});
     EXPECT_EQ(help.exitCode, cli::kSuccess);
     for (const char* part : {"--export", "--marks", "--rules", "--date", "--out", "--version",
-                             "极品 贵重 拾取 显示 隐藏", "64 用法错误"}) {
+                             "极品 贵重 拾取 显示 隐藏", "64 用法错误", "74 ", "$1 到 $9999",
+                             "\"\" 是一个双引号", "拉丁字母不分大小写", "区分大小写", "10,000、1e4",
+                             "最长 1,000 字节", "65,536 字节", "取最后一行的标记", "单独的 CR"}) {
         EXPECT_TRUE(has(help.output, part)) << part;
     }
     EXPECT_FALSE(has(help.output, "\r"));

@@ -60,7 +60,18 @@ expect 2 "原因：该路径是一个文件夹"
 run --export items.txt --bogus
 expect 64 "用法错误：未知的选项 --bogus"
 cmp expected.ini 更新/极品.ini || fail "a failed run changed the output"
+run --export items.txt --out items.txt
+expect 64 "--out 与 --export items.txt 是同一个文件"
+cmp <(printf '1;\xB3\xA4\xBD\xA3;5;12000\r\n2;Potion;3;50\r\n3;Shield;5;800') items.txt ||
+    fail "the export was written over"
 [[ $(ls 更新) == 极品.ini && -z $(ls folder) ]] || fail "files left behind: $(ls 更新 folder)"
+
+echo "--- a summary that standard output does not take is no success"
+status=0
+"${emulator[@]}" "$program" --export items.txt --out written.ini >/dev/full 2>err.txt || status=$?
+[[ $status -eq 74 ]] || fail "exit code $status with standard output full, not 74"
+[[ -s written.ini ]] || fail "the file was not written"
+rm written.ini
 
 echo "--- --version, --help"
 run --version
