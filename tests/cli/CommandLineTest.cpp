@@ -306,14 +306,11 @@ TEST_F(CommandLineTest, UsageErrors) {
 
 // --out must not write over an input other than --marks, however it is spelt.
 TEST_F(CommandLineTest, AnOutputThatIsAnInputIsRefused) {
-    fs::create_symlink(dir.file("items.txt"), dir.file("link.txt"));
     fs::create_hard_link(dir.file("a.rules"), dir.file("hard.rules"));
-    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+    std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"--export", "@items.txt", "--out", "@items.txt"}, "--out 与 --export @items.txt"},
         {{"--export", "@items.txt", "--out", dir.path().string() + "/./items.txt"},
          "--out 与 --export @items.txt"},
-        {{"--export", "@link.txt", "--out", "@items.txt"}, "--out 与 --export @link.txt"},
-        {{"--export", "@items.txt", "--out", "@link.txt"}, "--out 与 --export @items.txt"},
         {{"--export", "@items.txt", "--rules", "@b.rules", "--rules", "@a.rules", "--out",
           "@hard.rules"},
          "--out 与 --rules @a.rules"},
@@ -321,6 +318,19 @@ TEST_F(CommandLineTest, AnOutputThatIsAnInputIsRefused) {
           dir.path().string() + "/../" + dir.path().filename().string() + "/b.rules"},
          "--out 与 --rules @b.rules"},
     };
+#ifdef _WIN32
+    cases.push_back(
+        {{"--export", "@items.txt", "--out", "@ITEMS.TXT"}, "--out 与 --export @items.txt"});
+#endif
+    // Wine may make no symbolic links.
+    std::error_code linkFailed;
+    fs::create_symlink(dir.file("items.txt"), dir.file("link.txt"), linkFailed);
+    if (!linkFailed) {
+        cases.push_back(
+            {{"--export", "@link.txt", "--out", "@items.txt"}, "--out 与 --export @link.txt"});
+        cases.push_back(
+            {{"--export", "@items.txt", "--out", "@link.txt"}, "--out 与 --export @items.txt"});
+    }
     for (const auto& [arguments, message] : cases) {
         const cli::Outcome outcome = run(arguments);
         EXPECT_EQ(outcome.exitCode, cli::kUsageError) << message;

@@ -6,6 +6,7 @@
 
 #include "formats/DirectoryEntry.h"
 #include "formats/FileBytes.h"
+#include "formats/FileIdentity.h"
 #include "formats/FileWriter.h"
 #include "formats/RecoveryFiles.h"
 #include "formats/win32/WideText.h"
@@ -86,6 +87,7 @@ TEST(Win32WriteTextFile, ReplacesWholeAndKeepsTheOldFileOnFailure) {
         {dir.file("folder.ini"), WriteFailure::TargetIsFolder},
         {dir.folder() + "\\", WriteFailure::TargetIsFolder},
         {dir.file("NUL"), WriteFailure::NotRegularFile},
+        {dir.file(std::string(300, 'n') + ".ini"), WriteFailure::NameTooLong},
     };
     for (const auto& [target, failure] : failures) {
         result = writeTextFile(target, "Version=1");
@@ -136,6 +138,7 @@ TEST(Win32ReadWhole, ReasonsForFilesThatCannotBeRead) {
         {held, ReadFailure::InUse},
         {dir.folder(), ReadFailure::Folder},
         {dir.file("missing.txt"), ReadFailure::NotFound},
+        {dir.file(std::string(300, 'n') + ".txt"), ReadFailure::NameTooLong},
     };
     for (const auto& [path, failure] : cases) {
         ReadProblem problem;
@@ -143,6 +146,21 @@ TEST(Win32ReadWhole, ReasonsForFilesThatCannotBeRead) {
         EXPECT_EQ(problem.failure, failure) << path;
     }
     CloseHandle(writer);
+}
+
+// A file is the same whatever the path's spelling: letter case, "." and "..".
+TEST(Win32FileIdentity, TheFileNotTheSpelling) {
+    TempDir dir;
+    writeBytes(dir.file("items.txt"), "1;A;x");
+    writeBytes(dir.file("other.txt"), "1;A;x");
+    const std::optional<FileIdentity> items = fileIdentity(dir.file("items.txt"));
+    ASSERT_TRUE(items);
+    EXPECT_EQ(fileIdentity(dir.file("ITEMS.TXT")), items);
+    EXPECT_EQ(fileIdentity(dir.folder() + "\\.\\items.txt"), items);
+    EXPECT_EQ(fileIdentity(dir.folder() + "/../" + dir.path().filename().string() + "/items.txt"),
+              items);
+    EXPECT_NE(fileIdentity(dir.file("other.txt")), items);
+    EXPECT_FALSE(fileIdentity(dir.file("missing.txt")));
 }
 
 TEST(Win32WriteTextFile, ChinesePathsAreWrittenAndReadBack) {
