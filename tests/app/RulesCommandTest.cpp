@@ -128,7 +128,7 @@ TEST_F(RulesCommandTest, TheHeaderRecordIsNoItemForRulesOrFindByField) {
 // A file is read whole: what follows a NUL is not lost in silence.
 TEST_F(RulesCommandTest, ANulRefusesTheRuleFileWithItsLine) {
     load(kCatalogue);
-    const std::string rules = dir.file("nul.rules");
+    const std::string rules = dir.file("zero-byte.rules");
     writeBytes(rules, std::string("# note") + '\0' + "\n极品 $3=5\n");
     window.openPaths.push_back(rules);
     program.run(CommandId::ApplyRules);
