@@ -48,16 +48,23 @@ TEST_F(RulesCommandTest, ARuleFileMarksTheCatalogueInOneStepThatUndoTakesBack) {
 
 TEST_F(RulesCommandTest, ABadRuleFileIsRefusedWithItsLineAndChangesNothing) {
     load(kCatalogue);
-    const std::string rules = dir.file("bad.rules");
-    writeBytes(rules, "极品 $3=5\n\n最好 $4>100\n");
-    window.openPaths.push_back(rules);
-    program.run(CommandId::ApplyRules);
-    ASSERT_EQ(window.notices.size(), 1u);
-    EXPECT_EQ(window.notices[0].title, "规则文件有误：");
-    EXPECT_TRUE(window.notices[0].text.starts_with("第 3 行：未知的标记等级“最好”"))
-        << window.notices[0].text;
-    EXPECT_EQ(allMarks(), "0000 0000 0000 0000");
-    EXPECT_FALSE(program.canUndo());
+    const std::pair<std::string, std::string> cases[] = {
+        {"极品 $3=5\n\n最好 $4>100\n", "第 3 行：未知的标记等级“最好”"},
+        // The file is read whole: what follows a NUL is not lost in silence.
+        {std::string("# note") + '\0' + "\n极品 $3=5\n", "第 1 行：含有控制字符 U+0000"},
+    };
+    for (const auto& [bytes, message] : cases) {
+        const std::string rules = dir.file("bad.rules");
+        writeBytes(rules, bytes);
+        window.notices.clear();
+        window.openPaths.push_back(rules);
+        program.run(CommandId::ApplyRules);
+        ASSERT_EQ(window.notices.size(), 1u);
+        EXPECT_EQ(window.notices[0].title, "规则文件有误：");
+        EXPECT_TRUE(window.notices[0].text.starts_with(message)) << window.notices[0].text;
+        EXPECT_EQ(allMarks(), "0000 0000 0000 0000");
+        EXPECT_FALSE(program.canUndo());
+    }
 
     window.notices.clear();
     window.openPaths.push_back(dir.file("missing.rules"));
@@ -123,20 +130,6 @@ TEST_F(RulesCommandTest, TheHeaderRecordIsNoItemForRulesOrFindByField) {
     EXPECT_EQ(program.selectMatching(Request{kNameField, FieldOperator::Equal, "Name"}),
               "找到 1 个物品");
     EXPECT_TRUE(save().starts_with("Version=20191122\r\nName=0,0,0,0\r\n"));
-}
-
-// A file is read whole: what follows a NUL is not lost in silence.
-TEST_F(RulesCommandTest, ANulRefusesTheRuleFileWithItsLine) {
-    load(kCatalogue);
-    const std::string rules = dir.file("zero-byte.rules");
-    writeBytes(rules, std::string("# note") + '\0' + "\n极品 $3=5\n");
-    window.openPaths.push_back(rules);
-    program.run(CommandId::ApplyRules);
-    ASSERT_EQ(window.notices.size(), 1u);
-    EXPECT_EQ(window.notices[0].title, "规则文件有误：");
-    EXPECT_TRUE(window.notices[0].text.starts_with("第 1 行：含有控制字符 U+0000"))
-        << window.notices[0].text;
-    EXPECT_EQ(allMarks(), "0000 0000 0000 0000");
 }
 
 // Long rule files show the progress window with 取消, as loads do; 取消
