@@ -114,7 +114,7 @@ public:
         rule.line = number_;
         rule.level = static_cast<MarkLevel>(level - texts::kRuleLevelWords.begin());
         for (skipBlanks(); at_ < line_.size(); skipBlanks()) {
-            RuleCondition condition;
+            RuleCondition condition{};
             if (!readCondition(condition, error)) {
                 return false;
             }
@@ -560,7 +560,11 @@ RulesPlan RulesPlan::compute(const ItemTable& table, const std::vector<MarkRule>
     // Steps of rows, each over the parts at once; between them the progress
     // hears of it, on this thread, and may stop the work.
     const std::size_t testsPerRow = scannedConditions + indexes.size() + 1;
-    const std::size_t rowsPerStep = std::max<std::size_t>(kTestsPerStep / testsPerRow, 64);
+    const std::size_t mostRowsPerStep = std::max<std::size_t>(kTestsPerStep / testsPerRow, 64);
+    // Steps of equal size: a short last step would run on one core.
+    const std::size_t steps =
+        std::max<std::size_t>((rows + mostRowsPerStep - 1) / mostRowsPerStep, 1);
+    const std::size_t rowsPerStep = (rows + steps - 1) / steps;
     for (std::size_t stepStart = 0; stepStart < rows; stepStart += rowsPerStep) {
         const std::size_t stepRows = std::min(rowsPerStep, rows - stepStart);
         std::vector<Part> parts(rowPartCount(stepRows));
