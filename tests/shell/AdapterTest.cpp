@@ -13,10 +13,10 @@
 #ifdef BESTITEM_HAVE_X11
 #include "shell/x11/X11GlobalKeys.h"
 #endif
-#include "app/MarksImport.h"
 #include "shell/FindWindow.h"
 #include "shell/UiText.h"
 #include "shell/WidgetDialogs.h"
+#include "tests/LongReports.h"
 #include "tests/shell/ShellFixture.h"
 
 namespace bestitem::testing {
@@ -144,15 +144,7 @@ TEST_F(AdapterTest, TheFindWindowFindsAndEscClosesItAlone) {
 
 // A report within every work area, its long parts scrolling inside; Esc closes it.
 TEST_F(AdapterTest, AReportFitsTheWorkAreaAndEscClosesIt) {
-    ImportResult result;
-    for (int line = 0; line < 2000; ++line) {
-        result.namesNotInList += "Name" + std::to_string(line);
-        result.namesNotInList += '\0';
-    }
-    result.linesNotInList = 2000;
-    const texts::Notice longText{texts::NoticeKind::Information, "report",
-                                 std::string(60, 'x') + std::string(80, '\n') + "end", "details"};
-    const texts::Notice reports[] = {texts::importReportNotice(result), longText};
+    const std::vector<texts::Notice> reports = longReports();
     window.show();
     for (const QRect workArea : {QRect(0, 0, 1366, 728), QRect(0, 0, 1600, 860),
                                  QRect(0, 30, 1920, 1010), QRect(0, 0, 800, 560)}) {

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "app/CaptionLines.h"
-#include "app/MarksImport.h"
 #include "app/WindowLayout.h"
 #include "formats/win32/WideText.h"
+#include "tests/LongReports.h"
 #include "tests/ScriptedDialogs.h"
 #include "tests/TempDir.h"
 #include "win32/Dialogs.h"
@@ -490,17 +490,7 @@ TEST(WindowBusy, TheProgressWindowsCancelButtonStopsALoad) {
 // A report at every DPI on the common laptop and desktop screens: inside the
 // work area, every control inside the window, the names listed once.
 TEST_F(WindowTest, EveryReportFitsTheWorkAreaAtEveryDpi) {
-    ImportResult result;
-    for (int line = 0; line < 2000; ++line) {
-        result.namesNotInList += "Name" + std::to_string(line);
-        result.namesNotInList += '\0';
-    }
-    result.linesNotInList = 2000;
-    result.linesUnreadable = 3;
-    result.firstUnreadableLines = {1, 2, 3};
-    const texts::Notice longText{texts::NoticeKind::Information, "report",
-                                 std::string(60, 'x') + std::string(80, '\n') + "end", "details"};
-    const texts::Notice reports[] = {texts::importReportNotice(result), longText};
+    const std::vector<texts::Notice> reports = longReports();
     for (const int dpi : {96, 120, 144, 192}) {
         HFONT font = win32::createInterfaceFont(dpi);
         for (const SIZE screen : {SIZE{1366, 768}, SIZE{1600, 900}, SIZE{1920, 1080}}) {
