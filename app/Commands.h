@@ -17,6 +17,7 @@ enum class CommandId {
     Undo,
     Redo,
     Find,
+    SelectAll,
     Close,
     // F1 to F9, in that order: MarkKey1 + k is the key with index k.
     MarkKey1,
@@ -55,7 +56,8 @@ struct Shortcut {
 };
 
 // One entry of a menu, or a separator (`label` empty). `label` marks its access
-// key with "&"; `shortcutText` ("Ctrl+I") is shown beside it.
+// key with "&"; `shortcutText` ("Ctrl+I"), the first key that runs it, is shown
+// beside it.
 struct MenuEntry {
     CommandId command = CommandId::Close;
     std::string label;

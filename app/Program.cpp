@@ -223,6 +223,8 @@ bool Program::isEnabled(CommandId command) const {
         case CommandId::Find:
         case CommandId::Close:
             return true;
+        case CommandId::SelectAll:
+            return table_.rowCount() > 0;
         default:
             return !busy_;
     }
@@ -258,6 +260,9 @@ void Program::run(CommandId command) {
         case CommandId::Find:
             view_.showFindWindow();
             break;
+        case CommandId::SelectAll:
+            view_.selectAllRows(table_.rowCount());
+            break;
         case CommandId::Close:
             view_.closeWindow();
             break;
@@ -279,7 +284,7 @@ std::vector<Shortcut> Program::shortcuts() {
         {{kVirtualEscape}, CommandId::Close}, {{'I', true}, CommandId::Import},
         {{'R', true}, CommandId::ApplyRules}, {{'Z', true}, CommandId::Undo},
         {{'Y', true}, CommandId::Redo},       {{'Z', true, true}, CommandId::Redo},
-        {{'F', true}, CommandId::Find},
+        {{'F', true}, CommandId::Find},       {{'A', true}, CommandId::SelectAll},
     };
     for (int key = 0; key < 9; ++key) {
         keys.push_back({{kFirstFunctionVirtualKey + key}, markCommand(key)});
@@ -288,17 +293,24 @@ std::vector<Shortcut> Program::shortcuts() {
 }
 
 std::vector<MenuEntry> Program::listMenu() const {
-    auto entry = [this](CommandId command, std::string label, const char* shortcut = "") {
-        return MenuEntry{command, std::move(label), shortcut, isEnabled(command)};
+    const std::vector<Shortcut> keys = shortcuts();
+    auto entry = [this, &keys](CommandId command, std::string label) {
+        const auto key = std::find_if(keys.begin(), keys.end(), [command](const Shortcut& s) {
+            return s.command == command;
+        });
+        return MenuEntry{command, std::move(label),
+                         key != keys.end() ? texts::shortcutText(key->keys) : std::string(),
+                         isEnabled(command)};
     };
     std::vector<MenuEntry> menu = {
-        entry(CommandId::Import, texts::kImportMenuEntry, "Ctrl+I"),
-        entry(CommandId::ApplyRules, texts::kRulesMenuEntry, "Ctrl+R"),
+        entry(CommandId::Import, texts::kImportMenuEntry),
+        entry(CommandId::ApplyRules, texts::kRulesMenuEntry),
         {},
-        entry(CommandId::Undo, texts::undoMenuEntry(history_.undoLabel()), "Ctrl+Z"),
-        entry(CommandId::Redo, texts::redoMenuEntry(history_.redoLabel()), "Ctrl+Y"),
+        entry(CommandId::Undo, texts::undoMenuEntry(history_.undoLabel())),
+        entry(CommandId::Redo, texts::redoMenuEntry(history_.redoLabel())),
         {},
-        entry(CommandId::Find, texts::kFindMenuEntry, "Ctrl+F"),
+        entry(CommandId::Find, texts::kFindMenuEntry),
+        entry(CommandId::SelectAll, texts::kSelectAllMenuEntry),
         {},
     };
     // The keys on the selected rows, then those on all rows.

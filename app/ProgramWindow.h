@@ -74,6 +74,15 @@ public:
     // Makes these rows (ascending) the selection; the first becomes the current
     // row and is scrolled into view.
     virtual void selectRows(std::span<const std::size_t> rows) = 0;
+    // Selects every row, as the list's own Ctrl+A does; where the list has no
+    // quicker way of its own, row by row.
+    virtual void selectAllRows(std::size_t rowCount) {
+        std::vector<std::size_t> rows(rowCount);
+        for (std::size_t row = 0; row < rowCount; ++row) {
+            rows[row] = row;
+        }
+        selectRows(rows);
+    }
     virtual void showCaption(const std::string& caption) = 0;
     // Some key's status changed (bound, refused): the key-help labels show
     // Program::keyHelp again.

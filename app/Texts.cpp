@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/KeyBindings.h"
 #include "app/MarkRules.h"
 #include "app/MarksImport.h"
 #include "app/ProgramVersion.h"
@@ -229,9 +230,6 @@ Notice importReportNotice(ImportResult& result) {
     if (result.linesNotInList > 0) {
         const std::size_t count = result.linesNotInList;
         auto names = std::make_shared<const std::string>(std::move(result.namesNotInList));
-        notice.text += "\r\n\r\n不在列表中的名称";
-        notice.text += count > kMissingNamesShown ? "（前 20 个）：\r\n" : "：\r\n";
-        notice.text += namesList(*names, count, kMissingNamesShown);
         notice.details = "不在列表中的名称（共 " + groupedNumber(count) + " 个）：\r\n" +
                          namesList(*names, count, kMissingNamesInDetails);
         notice.allDetails = [names, count] { return namesList(*names, count, count); };
@@ -295,11 +293,25 @@ std::string refusedKeysTip(const std::string& keyWords) {
     return keyWords + "：" + kRefusedKeyTip;
 }
 
+std::string shortcutText(const KeyChord& keys) {
+    std::string text = keys.control ? "Ctrl+" : "";
+    text += keys.shift ? "Shift+" : "";
+    if (keys.virtualKey == kVirtualEscape) {
+        text += "Esc";
+    } else if (keys.virtualKey >= kFirstFunctionVirtualKey &&
+               keys.virtualKey < kFirstFunctionVirtualKey + 24) {
+        text += "F" + std::to_string(keys.virtualKey - kFirstFunctionVirtualKey + 1);
+    } else {
+        text += static_cast<char>(keys.virtualKey);  // a letter or a digit
+    }
+    return text;
+}
+
 std::string markMenuEntry(int key) {
     std::string entry = kKeyCaptionWords[static_cast<std::size_t>(key)];
-    entry += "（F&";
+    entry += "(&";
     entry += std::to_string(key + 1);
-    entry += "）";
+    entry += ")";
     return entry;
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/Commands.h"
 #include "app/FieldCondition.h"
 #include "formats/FileBytes.h"
 #include "formats/FileWriter.h"
@@ -114,8 +115,7 @@ std::string reasonText(const ReadProblem& problem);
 
 // Importing the marks of a best-item file.
 inline constexpr const char* kImportStepLabel = "导入极品文件标记";
-// How many missing names the report's text lists, and its details.
-inline constexpr std::size_t kMissingNamesShown = 20;
+// How many missing names the report's details list; its text lists none.
 inline constexpr std::size_t kMissingNamesInDetails = 10'000;
 // Takes the names out of the result.
 Notice importReportNotice(ImportResult& result);
@@ -143,7 +143,11 @@ inline constexpr const char* kImportMenuEntry = "导入极品文件标记(&I)…
 inline constexpr const char* kFindMenuEntry = "查找物品(&F)…";
 std::string undoMenuEntry(const std::string* stepLabel);
 std::string redoMenuEntry(const std::string* stepLabel);
-// "极品（F&1）" … "不显示（F&9）": the key's words, the key, its digit the access key.
+// As a menu shows a key: "Ctrl+Shift+Z", "F5", "Esc".
+std::string shortcutText(const KeyChord& keys);
+inline constexpr const char* kSelectAllMenuEntry = "全选(&A)";
+// "极品(&1)" … "不显示(&9)": the key's words, its digit the access key; the key
+// itself shows in the shortcut column.
 std::string markMenuEntry(int key);
 
 // The caption: the fixed title, then the number of items and whether marks

@@ -177,10 +177,72 @@ constexpr Rect besideWindow(const Rect& main, int width, int height, const Rect&
     return {screenRight - width, screenBottom - height, width, height};  // no room: a corner
 }
 
+// A report: its text, a box of details (the long part, scrolling inside) and
+// a row of buttons, in pixels. Within `available`, the work area less the
+// frame, the text stays whole while the details box can shrink to `detailsLeast`;
+// past that the text scrolls too.
+struct ReportHeights {
+    int text;
+    int details;
+    int client;
+    bool textScrolls;
+};
+constexpr ReportHeights reportHeights(int textNeeds, int detailsWants, int detailsLeast, int margin,
+                                      int buttonHeight, int available) {
+    const int fixed = 4 * margin + buttonHeight;  // above, between the parts, below
+    const int room = available - fixed;
+    const int details = detailsWants < detailsLeast ? detailsWants : detailsLeast;
+    if (textNeeds + detailsWants <= room) {
+        return {textNeeds, detailsWants, fixed + textNeeds + detailsWants, false};
+    }
+    if (textNeeds + details <= room) {
+        return {textNeeds, room - textNeeds, available, false};
+    }
+    const int text = room - details > margin ? room - details : margin;
+    return {text, details, fixed + text + details, true};
+}
+
+// Where a window of this outer size opens: centred on the screen where it fits
+// the work area, else moved and cut to it (the caller shortens its list).
+constexpr Rect openingPlace(int width, int height, const Rect& screen, const Rect& workArea) {
+    Rect place{screen.left + (screen.width - width) / 2, screen.top + (screen.height - height) / 2,
+               width, height};
+    const auto fits = [&workArea](const Rect& at) {
+        return at.left >= workArea.left && at.top >= workArea.top &&
+               at.left + at.width <= workArea.left + workArea.width &&
+               at.top + at.height <= workArea.top + workArea.height;
+    };
+    if (fits(place)) {
+        return place;
+    }
+    place.width = width < workArea.width ? width : workArea.width;
+    place.height = height < workArea.height ? height : workArea.height;
+    const auto within = [](int value, int low, int high) {
+        return value < low ? low : value > high ? high : value;
+    };
+    place.left = within(place.left, workArea.left, workArea.left + workArea.width - place.width);
+    place.top = within(place.top, workArea.top, workArea.top + workArea.height - place.height);
+    return place;
+}
+
 inline constexpr int kFrameWidth = 573;
 inline constexpr int kFrameHeight = 515;
 inline constexpr int kClientWidth = 567;
 inline constexpr int kClientHeight = 483;
+
+// A control's place (already scaled) in a main window `cut` pixels shorter
+// than its layout: the list gives up the height, what lies below it moves up.
+constexpr Rect shortenedPlace(const ControlLayout& layout, Rect place, int cut) {
+    const Rect list = control(ControlId::ItemList).place;
+    if (layout.id == ControlId::ItemList) {
+        place.height -= cut;
+    } else if (!layout.parent && layout.place.top >= list.top + list.height) {
+        place.top -= cut;
+    }
+    return place;
+}
+// The list keeps at least this height, in 96-DPI pixels: a few rows show.
+inline constexpr int kLeastListHeight = 120;
 
 struct ColumnLayout {
     const char* title;

@@ -2,7 +2,8 @@
 # The whole program as a user meets it: from Enter in the export chooser to the
 # first paint of the list showing the rows of a 1,000,000-record export, read
 # from the event log the program writes when BESTITEM_TEST_LOG names a file (the
-# "load" event comes as the chooser returns). The best of five runs.
+# "load" event comes as the chooser returns). The median of five runs: a host
+# busy in one run does not hide a slow program in the others.
 #   program_bench.sh qt PROGRAM | program_bench.sh win32 PROGRAM.exe
 set -euo pipefail
 frontend=$1
@@ -25,7 +26,7 @@ sync "$export_file"  # written back before the runs, not during them
 # Seconds of the newest event matching $1.
 event_time() { grep -E "^[0-9.]+ $1" "$log" | tail -n 1 | cut -d' ' -f1; }
 
-best=
+runs=()
 for _ in 1 2 3 4 5; do
     start_program
     load_export "$export_file"
@@ -33,12 +34,13 @@ for _ in 1 2 3 4 5; do
     milliseconds=$(awk -v from="$(event_time 'load ')" -v to="$(event_time 'rows painted ')" \
         'BEGIN { printf "%d", (to - from) * 1000 }')
     echo "# run: $milliseconds ms" >&2
-    if [[ -z $best || $milliseconds -lt $best ]]; then best=$milliseconds; fi
+    runs+=("$milliseconds")
     [[ -n ${BENCH_SHOW_LOG:-} ]] && cat "$log" >&2
     close_with_esc
 done
 
+median=$(printf '%s\n' "${runs[@]}" | sort -n | sed -n 3p)
 case $frontend in
-qt) echo "program_enter_to_rows_1m: $best ms (goal: <= 100 ms)" ;;
-win32) echo "win32_program_enter_to_rows_1m: $best ms (goal: <= 250 ms)" ;;
+qt) echo "program_enter_to_rows_1m: $median ms (goal: <= 100 ms)" ;;
+win32) echo "win32_program_enter_to_rows_1m: $median ms (goal: <= 100 ms)" ;;
 esac

@@ -1,11 +1,27 @@
 #pragma once
 
-class QTableView;
+#include <QTableView>
 
 namespace bestitem {
 
 // The report list's look and behaviour: columns, widths, colours, grid lines,
 // full-row extended selection, no sorting, no editing, fixed row heights.
 void setUpItemList(QTableView& list);
+
+// A list of rows, as Windows' list and Qt's row-selecting views behave: Home
+// and End go to the first and last row, the focus frame goes round the whole
+// current row.
+class ItemListView : public QTableView {
+    Q_OBJECT
+public:
+    using QTableView::QTableView;
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+};
 
 }  // namespace bestitem

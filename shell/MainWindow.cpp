@@ -45,6 +45,7 @@ const char* const kSkin = R"(
 QPushButton {
     border: 1px solid %2;
     border-radius: 3px;
+    padding: 3px 10px;
     color: black;
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #c9dcf0);
 }
@@ -78,6 +79,8 @@ QGroupBox::title {
 class WrappingButton : public QPushButton {
 public:
     using QPushButton::QPushButton;
+    static constexpr int kPadding = 6;
+    static constexpr double kLeastPointSize = 7;
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -87,16 +90,31 @@ protected:
         option.text.clear();
         style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
         painter.setPen(palette().color(QPalette::ButtonText));
-        const QRect area = rect().adjusted(3, 2, -3, -2);
-        const QFontMetrics metrics = fontMetrics();
+        // The platform's padding inside the edges; a caption too wide for it
+        // takes a smaller font rather than touching them.
+        const QRect area = rect().adjusted(kPadding, 2, -kPadding, -2);
+        QFont font = this->font();
         QStringList lines;
-        for (const std::string& line :
-             captionLines(text().toStdString(), area.width(), [&metrics](std::string_view part) {
-                 return metrics.horizontalAdvance(
-                     QString::fromUtf8(part.data(), static_cast<qsizetype>(part.size())));
-             })) {
-            lines.append(QString::fromStdString(line));
+        for (;;) {
+            const QFontMetrics metrics(font);
+            const auto widthOf = [&metrics](std::string_view part) {
+                return metrics.horizontalAdvance(
+                    QString::fromUtf8(part.data(), static_cast<qsizetype>(part.size())));
+            };
+            const std::vector<std::string> broken =
+                captionLines(text().toStdString(), area.width(), widthOf);
+            const bool fits =
+                std::all_of(broken.begin(), broken.end(),
+                            [&](const std::string& line) { return widthOf(line) <= area.width(); });
+            if (fits || font.pointSizeF() <= kLeastPointSize) {
+                for (const std::string& line : broken) {
+                    lines.append(QString::fromStdString(line));
+                }
+                break;
+            }
+            font.setPointSizeF(font.pointSizeF() - 0.5);
         }
+        painter.setFont(font);
         painter.drawText(area, Qt::AlignCenter, lines.join('\n'));
     }
 };
@@ -179,8 +197,9 @@ MainWindow::MainWindow(ProgramDialogs& dialogs, ProgramClock clock, std::string 
 void MainWindow::createShortcuts(QWidget& target) {
     const bool findWindow = &target != this;
     for (const Shortcut& shortcut : Program::shortcuts()) {
-        if (findWindow && shortcut.command == CommandId::Close) {
-            continue;  // Esc there closes the find window alone
+        if (findWindow &&
+            (shortcut.command == CommandId::Close || shortcut.command == CommandId::SelectAll)) {
+            continue;  // Esc there closes the find window alone; Ctrl+A is its field's
         }
         auto* made = new QShortcut(keySequence(shortcut.keys), &target);
         made->setContext(Qt::WindowShortcut);
@@ -218,10 +237,26 @@ void MainWindow::showEvent(QShowEvent* event) {
     QTimer::singleShot(0, this, [this] {
         const QRect frame = frameGeometry();
         const QScreen* screen = QGuiApplication::primaryScreen();
-        if (screen != nullptr && frame.size() != size()) {
+        if (screen != nullptr) {
             const QRect area = screen->geometry();
-            move(area.x() + (area.width() - frame.width()) / 2,
-                 area.y() + (area.height() - frame.height()) / 2);
+            const QRect work = screen->availableGeometry();
+            const layout::Rect place = layout::openingPlace(
+                frame.width(), frame.height(), {area.x(), area.y(), area.width(), area.height()},
+                {work.x(), work.y(), work.width(), work.height()});
+            // Too tall for the work area: the list gives up the height.
+            const int listHeight = layout::control(layout::ControlId::ItemList).place.height;
+            const int cut =
+                std::min(frame.height() - place.height, listHeight - layout::kLeastListHeight);
+            if (cut > 0) {
+                setFixedSize(layout::kClientWidth, layout::kClientHeight - cut);
+                for (const layout::ControlLayout& control : layout::kControls) {
+                    const layout::Rect at = layout::shortenedPlace(control, control.place, cut);
+                    controls_.at(control.id)->setGeometry(at.left, at.top, at.width, at.height);
+                }
+            }
+            if (frame.size() != size() || cut > 0) {
+                move(place.left, place.top);
+            }
         }
         if (eventLogIsOn()) {
             QTimer::singleShot(100, this, &MainWindow::logPlaces);
@@ -342,7 +377,7 @@ void MainWindow::createControls() {
 void MainWindow::createList() {
     model_ = new ItemTableModel(program_->table(), this);
     model_->setNameTip([this](std::size_t row) { return uiText(program_->nameTip(row)); });
-    list_ = new QTableView(this);
+    list_ = new ItemListView(this);
     list_->setModel(model_);
     setUpItemList(*list_);
     selection_ = &useRowSelection(*list_);
@@ -478,6 +513,10 @@ void MainWindow::selectRows(std::span<const std::size_t> rows) {
         list_->setFocus();  // the selection shows only while the list has the focus
     }
     logEvent("selected " + std::to_string(rows.size()));
+}
+
+void MainWindow::selectAllRows(std::size_t) {
+    list_->selectAll();
 }
 
 void MainWindow::showCaption(const std::string& caption) {

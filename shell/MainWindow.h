@@ -87,6 +87,7 @@ private:
     // ProgramView
     void showPath(const std::string& path) override;
     void selectRows(std::span<const std::size_t> rows) override;
+    void selectAllRows(std::size_t rowCount) override;
     void showCaption(const std::string& caption) override;
     void keyStatusChanged() override;
     void rowsAppended(std::size_t first, std::size_t count) override;

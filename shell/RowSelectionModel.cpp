@@ -126,6 +126,7 @@ void RowSelectionDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     QStyleOptionViewItem own(option);
     own.state.setFlag(QStyle::State_Selected,
                       selection_.rows().contains(static_cast<std::size_t>(index.row())));
+    own.state.setFlag(QStyle::State_HasFocus, false);  // the list frames the whole row
     QStyledItemDelegate::paint(painter, own, index);
 }
 

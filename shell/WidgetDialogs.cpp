@@ -12,11 +12,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/WindowLayout.h"
 #include "shell/UiText.h"
 
 namespace bestitem {
@@ -92,6 +97,15 @@ std::string WidgetDialogs::chooseOpenPath(const texts::OpenDialogSettings& setti
 
 void WidgetDialogs::showNotice(const texts::Notice& notice) {
     const FocusKeeper focus;
+    if (!notice.details.empty()) {
+        QWidget* anchor = owner_ != nullptr ? owner_.data() : QApplication::activeWindow();
+        QScreen* screen = anchor != nullptr && anchor->screen() != nullptr
+                              ? anchor->screen()
+                              : QGuiApplication::primaryScreen();
+        ReportDialog report(owner_, notice, screen->availableGeometry());
+        report.exec();
+        return;
+    }
     const bool information = notice.kind == texts::NoticeKind::Information;
     // The success box has no owner, as the platform's task-modal box.
     QMessageBox box(information ? QMessageBox::Information : QMessageBox::Critical,
@@ -99,20 +113,75 @@ void WidgetDialogs::showNotice(const texts::Notice& notice) {
                     information ? nullptr : owner_.data());
     box.setObjectName(QStringLiteral("notice"));
     box.button(QMessageBox::Ok)->setText(uiText(texts::kOkButton));
-    if (!notice.details.empty()) {
-        box.setDetailedText(uiText(notice.details));
-    }
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+ReportDialog::ReportDialog(QWidget* owner, const texts::Notice& notice, const QRect& workArea)
+    : QDialog(owner) {
+    setObjectName(QStringLiteral("notice"));
+    setWindowTitle(uiText(notice.title));
+    setWindowModality(Qt::ApplicationModal);
+
+    auto* text = new QLabel(uiText(notice.text));
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    textArea_ = new QScrollArea(this);
+    textArea_->setObjectName(QStringLiteral("text"));
+    textArea_->setFrameShape(QFrame::NoFrame);
+    textArea_->setWidgetResizable(true);
+    textArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    textArea_->setWidget(text);
+
+    details_ = new QPlainTextEdit(uiText(notice.details), this);
+    details_->setObjectName(QStringLiteral("details"));
+    details_->setReadOnly(true);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(uiText(texts::kOkButton));
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     if (notice.allDetails) {
-        QPushButton* copy = box.addButton(uiText(texts::kCopyAllButton), QMessageBox::ActionRole);
+        QPushButton* copy =
+            buttons->addButton(uiText(texts::kCopyAllButton), QDialogButtonBox::ActionRole);
         copy->setObjectName(QStringLiteral("copyAll"));
-        copy->disconnect();  // copying keeps the box open
-        QObject::connect(copy, &QPushButton::clicked, &box, [&notice] {
+        copy->setAutoDefault(false);
+        connect(copy, &QPushButton::clicked, this, [&notice] {  // copying keeps it open
             QGuiApplication::clipboard()->setText(uiText(notice.allDetails()));
         });
     }
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+
+    constexpr int kMargin = 12;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    column->setSpacing(kMargin);
+    column->addWidget(textArea_);
+    column->addWidget(details_);
+    column->addWidget(buttons);
+
+    // The window manager's frame, which the work area must hold too.
+    const int frameHeight = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) + 8;
+    const int width = std::min(480, workArea.width() - 8);
+    const int textWidth = width - 2 * kMargin - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int lineHeight = details_->fontMetrics().lineSpacing();
+    const layout::ReportHeights heights = layout::reportHeights(
+        text->heightForWidth(textWidth), 140, 4 * lineHeight + 2 * details_->frameWidth() + 8,
+        kMargin, buttons->sizeHint().height(), workArea.height() - frameHeight);
+    textArea_->setFixedHeight(heights.text);
+    details_->setFixedHeight(heights.details);
+    setFixedSize(width, heights.client);
+
+    const QRect around = owner != nullptr ? owner->frameGeometry() : workArea;
+    // Within the work area; its top left corner first where it cannot be whole.
+    const int left = std::max(
+        workArea.left(), std::min(around.center().x() - width / 2, workArea.right() + 1 - width));
+    const int top =
+        std::max(workArea.top(), std::min(around.center().y() - (heights.client + frameHeight) / 2,
+                                          workArea.bottom() + 1 - heights.client - frameHeight));
+    move(left, top);
+    buttons->button(QDialogButtonBox::Ok)->setFocus();
 }
 
 bool WidgetDialogs::ask(const texts::Question& question) {

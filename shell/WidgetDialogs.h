@@ -7,6 +7,8 @@
 #include "app/ProgramWindow.h"
 
 class QLineEdit;
+class QPlainTextEdit;
+class QScrollArea;
 class QTreeView;
 class QFileSystemModel;
 
@@ -25,6 +27,21 @@ private:
     QFileSystemModel* files_;
     QTreeView* tree_;
     QLineEdit* pathField_;
+};
+
+// A notice with details: its text, the details in a read-only box (the long
+// part, scrolling inside), "复制全部" where the whole list can be had, and OK.
+// Sized within `workArea`; Esc closes it as OK does. The notice must outlive it.
+class ReportDialog : public QDialog {
+    Q_OBJECT
+public:
+    ReportDialog(QWidget* owner, const texts::Notice& notice, const QRect& workArea);
+    QScrollArea* textArea() const { return textArea_; }
+    QPlainTextEdit* detailsBox() const { return details_; }
+
+private:
+    QScrollArea* textArea_;
+    QPlainTextEdit* details_;
 };
 
 // The program's dialogs on Qt widgets, owned by the main window once it is set.

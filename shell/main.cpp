@@ -1,7 +1,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
+#include <string>
+#include <vector>
 
 #include "app/ProgramVersion.h"
 #include "app/StartFolder.h"
@@ -15,6 +18,12 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("bestitem-tool"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BESTITEM_VERSION_TEXT));
+    // The files named on the command line ("open with", a desktop entry's %F),
+    // full paths taken before the working folder changes.
+    std::vector<std::string> files;
+    for (const QString& argument : QCoreApplication::arguments().mid(1)) {
+        files.push_back(QFile::encodeName(QFileInfo(argument).absoluteFilePath()).toStdString());
+    }
     const std::string programFolder =
         QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
     QDir::setCurrent(QFile::decodeName(QByteArray::fromStdString(
@@ -31,7 +40,12 @@ int main(int argc, char** argv) {
         window.activateWindow();
         window.raise();
         // Over the window, once it shows.
-        QTimer::singleShot(0, &window, [&window] { window.program().offerRecovery(); });
+        QTimer::singleShot(0, &window, [&window, &files] {
+            window.program().offerRecovery();
+            if (!files.empty()) {
+                window.program().dropFiles(files);  // as if dropped on the window
+            }
+        });
         exitCode = application.exec();
     }
     return exitCode;

@@ -33,8 +33,9 @@ desktop-file-validate "$entry" || fail "the menu entry does not validate"
 for size in 16 32 48 256; do
     [[ -s /usr/share/icons/hicolor/${size}x${size}/apps/bestitem-tool.png ]] || fail "no ${size}px icon"
 done
-program=$(sed -n 's/^Exec=//p' "$entry")
-[[ -x "$program" ]] || fail "the menu entry names '$program', which is not there"
+command=$(sed -n 's/^Exec=//p' "$entry")
+[[ $command == "bestitem-tool %F" ]] || fail "the menu entry runs '$command', not 'bestitem-tool %F'"
+program=$(command -v bestitem-tool) || fail "the menu entry's bestitem-tool is not on the path"
 [[ -s /usr/share/doc/bestitem-tool/copyright ]] || fail "no copyright file"
 
 step "the command line: without Qt or X11, writes the file; its manual renders"
@@ -51,14 +52,16 @@ printf '极品 $3=5\n' >"$work/sword.rules"
 printf 'Version=20191122\r\nSword=1,1,1,1\r\n\xB3\xA4\xBD\xA3=0,0,0,0' | cmp - "$work/linux.ini" ||
     fail "bestitem-cli wrote other bytes"
 # Minimal Debian images install no manuals (dpkg's path-exclude): the package's own is read.
-manual=usr/share/man/man1/bestitem-cli.1.gz
 mkdir "$work/deb"
 dpkg-deb -x "$deb" "$work/deb"
-[[ -s "$work/deb/$manual" ]] || fail "the package holds no $manual"
-LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$work/deb/$manual" >"$work/manual.txt" 2>"$work/manual.log" ||
-    fail "man -l: $(cat "$work/manual.log")"
-[[ ! -s "$work/manual.log" ]] || fail "the manual renders with warnings: $(cat "$work/manual.log")"
-grep -qF -- '--export' "$work/manual.txt" || fail "the manual does not render"
+for manual_case in "bestitem-cli:--export" "bestitem-tool:Shift+F10"; do
+    manual=usr/share/man/man1/${manual_case%%:*}.1.gz
+    [[ -s "$work/deb/$manual" ]] || fail "the package holds no $manual"
+    LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$work/deb/$manual" >"$work/manual.txt" 2>"$work/manual.log" ||
+        fail "man -l $manual: $(cat "$work/manual.log")"
+    [[ ! -s "$work/manual.log" ]] || fail "$manual renders with warnings: $(cat "$work/manual.log")"
+    grep -qF -- "${manual_case#*:}" "$work/manual.txt" || fail "$manual does not render"
+done
 
 step "start the installed program from the menu entry's path; Esc ends it with 0"
 start_display

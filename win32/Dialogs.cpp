@@ -70,7 +70,7 @@ LRESULT CALLBACK reportProcedure(HWND window, UINT message, WPARAM wParam, LPARA
             window, GWLP_USERDATA,
             reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
     }
-    const auto* state = reinterpret_cast<ReportState*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* state = reinterpret_cast<ReportState*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
     if (message == WM_COMMAND && LOWORD(wParam) == kCopyAllId && state != nullptr) {
         // The whole list, built only now, onto the clipboard as Unicode text.
         const std::wstring all = widen(state->notice->allDetails());
@@ -94,13 +94,26 @@ LRESULT CALLBACK reportProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         ::DestroyWindow(window);
         return 0;
     }
+    if (message == WM_NCDESTROY) {
+        delete state;
+    }
     return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
+}  // namespace
+
+RECT workAreaOf(HWND window) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    ::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    return monitor.rcWork;
+}
+
 // The notice's text, then its details in a read-only box the user can copy
-// from, a "复制全部" button when the whole list can be had, and OK; modal for
-// the owner, closed by OK, Enter or Esc.
-void showReport(HWND owner, HFONT font, const texts::Notice& notice) {
+// from, a "复制全部" button when the whole list can be had, and OK; within the
+// work area, the details scrolling inside.
+HWND createReport(HWND owner, HFONT font, int dpi, const texts::Notice& notice,
+                  const RECT& workArea) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = reportProcedure;
@@ -111,62 +124,84 @@ void showReport(HWND owner, HFONT font, const texts::Notice& notice) {
     ::RegisterClassExW(&windowClass);
 
     const std::wstring text = widen(notice.text);
-    const int dpi = dpiOf(owner);
-    const int kWidth = scaled(480, dpi);
-    const int kMargin = scaled(12, dpi);
-    const int kDetailsHeight = scaled(140, dpi);
-    const int kButtonWidth = scaled(90, dpi);
-    const int kButtonHeight = scaled(26, dpi);
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    RECT frameEdges{0, 0, 0, 0};
+    ::AdjustWindowRectEx(&frameEdges, style, FALSE, WS_EX_DLGMODALFRAME);
+    const int frameWidth = frameEdges.right - frameEdges.left;
+    const int frameHeight = frameEdges.bottom - frameEdges.top;
+    const int width = std::min<int>(scaled(480, dpi), workArea.right - workArea.left - frameWidth);
+    const int margin = scaled(12, dpi);
+    const int buttonWidth = scaled(90, dpi);
+    const int buttonHeight = scaled(26, dpi);
+    const int scrollWidth = ::GetSystemMetrics(SM_CXVSCROLL);
     // The text's own height in the font, so the window has no empty band.
     HDC screen = ::GetDC(nullptr);
     HGDIOBJ oldFont = ::SelectObject(screen, font);
-    RECT measured{0, 0, kWidth - 2 * kMargin - scaled(8, dpi), 0};
+    RECT measured{0, 0, width - 2 * margin - scrollWidth, 0};
     ::DrawTextW(screen, text.c_str(), static_cast<int>(text.size()), &measured,
                 DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(screen, &metrics);
     ::SelectObject(screen, oldFont);
     ::ReleaseDC(nullptr, screen);
-    const int textHeight = measured.bottom - measured.top;
-    const int detailsTop = kMargin + textHeight + kMargin;
-    const int buttonTop = detailsTop + kDetailsHeight + kMargin;
-    const int clientHeight = buttonTop + kButtonHeight + kMargin;
+    const layout::ReportHeights heights = layout::reportHeights(
+        measured.bottom - measured.top + 4, scaled(140, dpi), 4 * metrics.tmHeight + 6, margin,
+        buttonHeight, workArea.bottom - workArea.top - frameHeight);
 
     RECT frame{};
     ::GetWindowRect(owner, &frame);
-    RECT outer{0, 0, kWidth, clientHeight};
-    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    ::AdjustWindowRectEx(&outer, style, FALSE, WS_EX_DLGMODALFRAME);
-    const int height = outer.bottom - outer.top;
-    ReportState state{&notice};
+    const int outerWidth = width + frameWidth;
+    const int outerHeight = heights.client + frameHeight;
+    // Within the work area; its top left corner first where it cannot be whole.
+    const int left = std::max<int>(
+        workArea.left,
+        std::min<int>((frame.left + frame.right - outerWidth) / 2, workArea.right - outerWidth));
+    const int top = std::max<int>(
+        workArea.top,
+        std::min<int>((frame.top + frame.bottom - outerHeight) / 2, workArea.bottom - outerHeight));
+    auto* state = new ReportState{&notice};
     HWND window = ::CreateWindowExW(WS_EX_DLGMODALFRAME, kReportClass, widen(notice.title).c_str(),
-                                    style | WS_VISIBLE, (frame.left + frame.right - kWidth) / 2,
-                                    std::max(0L, (frame.top + frame.bottom - height) / 2),
-                                    outer.right - outer.left, height, owner, nullptr,
-                                    windowClass.hInstance, &state);
+                                    style | WS_VISIBLE, left, top, outerWidth, outerHeight, owner,
+                                    nullptr, windowClass.hInstance, state);
     auto child = [&](const wchar_t* kind, const std::wstring& content, DWORD childStyle, int x,
-                     int y, int width, int childHeight, int id, DWORD exStyle = 0) {
-        HWND made = ::CreateWindowExW(exStyle, kind, content.c_str(),
-                                      WS_CHILD | WS_VISIBLE | childStyle, x, y, width, childHeight,
-                                      window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                      windowClass.hInstance, nullptr);
+                     int y, int childWidth, int childHeight, int id, DWORD exStyle = 0) {
+        HWND made = ::CreateWindowExW(
+            exStyle, kind, content.c_str(), WS_CHILD | WS_VISIBLE | childStyle, x, y, childWidth,
+            childHeight, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+            windowClass.hInstance, nullptr);
         ::SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         return made;
     };
-    child(WC_STATICW, text, SS_LEFT | SS_NOPREFIX, kMargin, kMargin, kWidth - 2 * kMargin,
-          textHeight + 4, 0);
-    child(WC_EDITW, widen(notice.details),
-          WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, kMargin,
-          detailsTop, kWidth - 2 * kMargin, kDetailsHeight, 0, WS_EX_CLIENTEDGE);
-    int buttonLeft = kWidth - kMargin - kButtonWidth;
-    HWND ok = child(WC_BUTTONW, widen(texts::kOkButton), WS_TABSTOP | BS_DEFPUSHBUTTON, buttonLeft,
-                    buttonTop, kButtonWidth, kButtonHeight, IDOK);
-    if (notice.allDetails) {
-        buttonLeft -= kButtonWidth + kMargin;
-        child(WC_BUTTONW, widen(texts::kCopyAllButton), WS_TABSTOP | BS_PUSHBUTTON, buttonLeft,
-              buttonTop, kButtonWidth, kButtonHeight, kCopyAllId);
+    if (heights.textScrolls) {
+        child(WC_EDITW, text, WS_VSCROLL | ES_MULTILINE | ES_READONLY, margin, margin,
+              width - 2 * margin, heights.text, 0);
+    } else {
+        child(WC_STATICW, text, SS_LEFT | SS_NOPREFIX, margin, margin, width - 2 * margin,
+              heights.text, 0);
     }
-
-    ::EnableWindow(owner, FALSE);
+    const int detailsTop = margin + heights.text + margin;
+    child(WC_EDITW, widen(notice.details),
+          WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, margin, detailsTop,
+          width - 2 * margin, heights.details, 0, WS_EX_CLIENTEDGE);
+    const int buttonTop = detailsTop + heights.details + margin;
+    int buttonLeft = width - margin - buttonWidth;
+    HWND ok = child(WC_BUTTONW, widen(texts::kOkButton), WS_TABSTOP | BS_DEFPUSHBUTTON, buttonLeft,
+                    buttonTop, buttonWidth, buttonHeight, IDOK);
+    if (notice.allDetails) {
+        buttonLeft -= buttonWidth + margin;
+        child(WC_BUTTONW, widen(texts::kCopyAllButton), WS_TABSTOP | BS_PUSHBUTTON, buttonLeft,
+              buttonTop, buttonWidth, buttonHeight, kCopyAllId);
+    }
     ::SetFocus(ok);
+    return window;
+}
+
+namespace {
+
+// The report, modal for the owner, closed by OK, Enter or Esc.
+void showReport(HWND owner, HFONT font, const texts::Notice& notice) {
+    HWND window = createReport(owner, font, dpiOf(owner), notice, workAreaOf(owner));
+    ::EnableWindow(owner, FALSE);
     MSG message;
     while (::IsWindow(window)) {
         if (::GetMessageW(&message, nullptr, 0, 0) <= 0) {

@@ -13,6 +13,13 @@ namespace bestitem::win32 {
 // prompt, the common save and open dialogs, message boxes, and a report window
 // for a notice with details. After each, the focus goes back to the control
 // that had it.
+// The work area of the monitor a window is on.
+RECT workAreaOf(HWND window);
+// The report window of a notice with details, shown and not yet modal: sized
+// for this DPI within the work area. The notice must outlive the window.
+HWND createReport(HWND owner, HFONT font, int dpi, const texts::Notice& notice,
+                  const RECT& workArea);
+
 class ShellDialogs : public ProgramDialogs {
 public:
     void setOwner(HWND owner, HFONT font) {

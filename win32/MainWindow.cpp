@@ -4,8 +4,11 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
+#include <algorithm>
+
 #include "app/EventLog.h"
 #include "formats/win32/WideText.h"
+#include "win32/Dialogs.h"
 #include "win32/Dpi.h"
 #include "win32/Look.h"
 #include "win32/Skin.h"
@@ -74,18 +77,20 @@ MainWindow::MainWindow(HINSTANCE instance, ProgramDialogs& dialogs, ProgramClock
     registerClasses(instance, &MainWindow::windowProcedure);
     white_ = ::CreateSolidBrush(RGB(255, 255, 255));
 
-    // The size for the system's DPI, centred on the primary screen; then that
-    // of the monitor the window is on.
+    // The size for the system's DPI, centred on the primary screen where it
+    // fits its work area; then that of the monitor the window is on.
     dpi_ = systemDpi();
-    const int width = scaled(layout::kFrameWidth, dpi_);
-    const int height = scaled(layout::kFrameHeight, dpi_);
+    const layout::Rect place = openingPlace();
     window_ = ::CreateWindowExW(
         0, kWindowClass, widen(program_.caption()).c_str(),
-        WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN,
-        (::GetSystemMetrics(SM_CXSCREEN) - width) / 2,
-        (::GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, nullptr, nullptr, instance,
-        this);
-    dpi_ = dpiOf(window_);
+        WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, place.left,
+        place.top, place.width, place.height, nullptr, nullptr, instance, this);
+    if (const int dpi = dpiOf(window_); dpi != dpi_) {
+        dpi_ = dpi;
+        const layout::Rect onItsMonitor = openingPlace();
+        ::SetWindowPos(window_, nullptr, onItsMonitor.left, onItsMonitor.top, onItsMonitor.width,
+                       onItsMonitor.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     font_ = createInterfaceFont(dpi_);
     createControls();
 }
@@ -99,12 +104,36 @@ MainWindow::~MainWindow() {
     ::DeleteObject(white_);
 }
 
+layout::Rect MainWindow::openingPlace() {
+    MONITORINFO primary{};
+    primary.cbSize = sizeof(primary);
+    ::GetMonitorInfoW(::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &primary);
+    const RECT& screen = primary.rcMonitor;
+    const RECT& work = primary.rcWork;
+    const int height = scaled(layout::kFrameHeight, dpi_);
+    const layout::Rect place = layout::openingPlace(
+        scaled(layout::kFrameWidth, dpi_), height,
+        {screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top},
+        {work.left, work.top, work.right - work.left, work.bottom - work.top});
+    const int listHeight = layout::control(layout::ControlId::ItemList).place.height;
+    cut_ = std::min(height - place.height, scaled(listHeight - layout::kLeastListHeight, dpi_));
+    return {place.left, place.top, place.width, height - cut_};
+}
+
+RECT MainWindow::placeOf(const layout::ControlLayout& control) const {
+    const RECT at = scaled(control.place, dpi_);
+    const layout::Rect shortened = layout::shortenedPlace(
+        control, {at.left, at.top, at.right - at.left, at.bottom - at.top}, cut_);
+    return {shortened.left, shortened.top, shortened.left + shortened.width,
+            shortened.top + shortened.height};
+}
+
 void MainWindow::show(int how) {
     // The outer size is enforced after creation, whatever the frame metrics.
     RECT frame{};
     ::GetWindowRect(window_, &frame);
     ::SetWindowPos(window_, nullptr, frame.left, frame.top, scaled(layout::kFrameWidth, dpi_),
-                   scaled(layout::kFrameHeight, dpi_), SWP_NOZORDER | SWP_NOACTIVATE);
+                   scaled(layout::kFrameHeight, dpi_) - cut_, SWP_NOZORDER | SWP_NOACTIVATE);
     ::ShowWindow(window_, how);
     ::UpdateWindow(window_);
     ::SetForegroundWindow(window_);
@@ -131,18 +160,15 @@ void MainWindow::logPlaces() {
     }
 }
 
-// The window is on a monitor of another DPI now: the controls at their places
-// for it, with a font of its size.
+// The window is on a monitor of another DPI now, or of another height: the
+// controls at their places for it, with a font of its size.
 void MainWindow::applyDpi(int dpi) {
-    if (dpi == dpi_) {
-        return;
-    }
     dpi_ = dpi;
     HFONT old = font_;
     font_ = createInterfaceFont(dpi_);
     for (const layout::ControlLayout& place : layout::kControls) {
         HWND control = controls_.at(place.id);
-        const RECT at = scaled(place.place, dpi_);
+        const RECT at = placeOf(place);
         if (place.kind == layout::ControlKind::ReportList) {
             list_->setDpi(dpi_, font_, at);
             continue;
@@ -164,7 +190,7 @@ void MainWindow::createControls() {
     for (const layout::ControlLayout& place : layout::kControls) {
         HWND parent = place.parent ? controls_.at(*place.parent) : window_;
         const std::wstring text = widen(place.text);
-        const RECT at = scaled(place.place, dpi_);
+        const RECT at = placeOf(place);
         auto create = [&](DWORD exStyle, const wchar_t* windowClass, const std::wstring& caption,
                           DWORD style) {
             return ::CreateWindowExW(exStyle, windowClass, caption.c_str(), WS_CHILD | style,
@@ -247,17 +273,15 @@ bool MainWindow::takeKey(const MSG& message) {
     if (!inFindWindow && message.wParam == VK_RETURN) {
         return true;  // no default button: Enter does nothing
     }
-    if (message.message == WM_KEYDOWN && message.wParam == 'A' && isDown(VK_CONTROL) &&
-        message.hwnd == list_->handle()) {
-        list_->selectAll();  // as the list of every platform does
-        return true;
-    }
     if (message.message != WM_KEYDOWN) {
         return message.wParam == VK_ESCAPE && !inFindWindow;
     }
     const KeyChord pressed{static_cast<int>(message.wParam), isDown(VK_CONTROL), isDown(VK_SHIFT)};
     for (const Shortcut& shortcut : Program::shortcuts()) {
-        if (shortcut.keys == pressed && !(inFindWindow && shortcut.command == CommandId::Close)) {
+        // Esc and Ctrl+A in the find window are its own.
+        const bool findWindowsOwn =
+            shortcut.command == CommandId::Close || shortcut.command == CommandId::SelectAll;
+        if (shortcut.keys == pressed && !(inFindWindow && findWindowsOwn)) {
             program_.runShortcut(shortcut.command);
             return true;
         }
@@ -280,8 +304,16 @@ void MainWindow::showFindWindow() {
                 }
                 return static_cast<std::size_t>(focused);
             },
-            // While it is open the list shows what it found, without the focus.
-            [this](bool shown) { list_->showSelectionAlways(shown); });
+            // While it is open the list shows what it found, without the focus;
+            // once it closes the list has the focus.
+            [this](bool shown) {
+                list_->showSelectionAlways(shown);
+                if (!shown) {
+                    focused_ = list_->handle();
+                    ::SetActiveWindow(window_);
+                    ::SetFocus(focused_);
+                }
+            });
     }
     findWindow_->show();
     logEvent("find window");
@@ -424,6 +456,34 @@ void MainWindow::paintGroupBox(HWND box) {
     ::EndPaint(box, &paint);
 }
 
+namespace {
+
+// An arrow up or down in the middle of its cell, as tall as the font's capitals.
+void drawArrow(HDC dc, const RECT& cell, int ascent, bool up, COLORREF colour) {
+    const int middle = (cell.left + cell.right) / 2;
+    const int half = std::max<int>(2, (cell.right - cell.left) / 2 - 1);
+    const int top = (cell.top + cell.bottom - ascent * 3 / 4) / 2;
+    const int bottom = top + ascent * 3 / 4;
+    const int thickness = std::max(1, ascent / 8);
+    HPEN pen = ::CreatePen(PS_SOLID, 1, colour);
+    HBRUSH brush = ::CreateSolidBrush(colour);
+    HGDIOBJ oldPen = ::SelectObject(dc, pen);
+    HGDIOBJ oldBrush = ::SelectObject(dc, brush);
+    const int tip = up ? top : bottom;
+    const int base = up ? top + half + 1 : bottom - half - 1;
+    const POINT head[] = {{middle, tip}, {middle - half, base}, {middle + half, base}};
+    ::Polygon(dc, head, 3);
+    RECT shaft{middle - thickness / 2, up ? base : top, middle - thickness / 2 + thickness,
+               up ? bottom : base};
+    ::FillRect(dc, &shaft, brush);
+    ::SelectObject(dc, oldBrush);
+    ::SelectObject(dc, oldPen);
+    ::DeleteObject(brush);
+    ::DeleteObject(pen);
+}
+
+}  // namespace
+
 void MainWindow::drawLabel(const DRAWITEMSTRUCT& item) {
     const auto found = layouts_.find(item.hwndItem);
     if (found == layouts_.end()) {
@@ -438,16 +498,35 @@ void MainWindow::drawLabel(const DRAWITEMSTRUCT& item) {
                          place.id == layout::ControlId::AllKeysHelp;
     const KeyHelp help = keyHelp ? program_.keyHelp(place.id) : KeyHelp{{{place.text, false}}, {}};
     // Piece by piece: the words of a key another program holds are grey.
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(item.hDC, &metrics);
     for (const KeyHelpPiece& piece : help.pieces) {
-        ::SetTextColor(item.hDC,
-                       colourOf(piece.greyed ? layout::kRefusedKeyColour : *place.colour));
+        const COLORREF colour = colourOf(piece.greyed ? layout::kRefusedKeyColour : *place.colour);
+        ::SetTextColor(item.hDC, colour);
         const std::wstring text = widen(piece.text);
-        RECT measured = area;
-        ::DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &measured,
-                    DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
-        ::DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &area,
-                    DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        area.left += measured.right - measured.left;
+        // Runs of text, and the arrows ↑ ↓ drawn in their place: fonts that
+        // have them draw them faint and small at 96 DPI.
+        for (std::size_t start = 0; start < text.size();) {
+            if (text[start] == L'\u2191' || text[start] == L'\u2193') {
+                SIZE advance{};
+                ::GetTextExtentPoint32W(item.hDC, &text[start], 1, &advance);
+                RECT cell{area.left, area.top, area.left + advance.cx, area.bottom};
+                drawArrow(item.hDC, cell, metrics.tmAscent, text[start] == L'\u2191', colour);
+                area.left += advance.cx;
+                ++start;
+                continue;
+            }
+            const std::size_t end = text.find_first_of(L"\u2191\u2193", start);
+            const int length =
+                static_cast<int>((end == std::wstring::npos ? text.size() : end) - start);
+            RECT measured = area;
+            ::DrawTextW(item.hDC, &text[start], length, &measured,
+                        DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+            ::DrawTextW(item.hDC, &text[start], length, &area,
+                        DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+            area.left += measured.right - measured.left;
+            start += static_cast<std::size_t>(length);
+        }
     }
     ::SelectObject(item.hDC, oldFont);
 }
@@ -494,8 +573,22 @@ LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             takeDroppedFiles(reinterpret_cast<HDROP>(wParam));
             return 0;
         case WM_ACTIVATE:
-            if (LOWORD(wParam) != WA_INACTIVE) {
-                program_.retryRefusedKeys();  // a key another program held may be free now
+            // As dialogs do: the focused control is kept while another window is
+            // active and gets the focus back, not the frame.
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                HWND focus = ::GetFocus();
+                if (focus != nullptr && ::IsChild(window_, focus)) {
+                    focused_ = focus;
+                }
+                break;
+            }
+            program_.retryRefusedKeys();  // a key another program held may be free now
+            if (HIWORD(wParam) == 0) {    // not minimised
+                ::SetFocus(focused_ != nullptr && ::IsWindow(focused_) &&
+                                   ::IsWindowEnabled(focused_) && ::IsWindowVisible(focused_)
+                               ? focused_
+                               : made(layout::ControlId::LoadButton));
+                return 0;
             }
             break;
         case WM_DRAWITEM: {
@@ -520,8 +613,14 @@ LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_DPICHANGED: {
             const auto& suggested = *reinterpret_cast<const RECT*>(lParam);
-            ::SetWindowPos(window_, nullptr, suggested.left, suggested.top,
-                           suggested.right - suggested.left, suggested.bottom - suggested.top,
+            // Cut where the monitor's work area is shorter than the window.
+            const RECT work = workAreaOf(window_);
+            const int listHeight = layout::control(layout::ControlId::ItemList).place.height;
+            const int suggestedHeight = suggested.bottom - suggested.top;
+            cut_ = std::clamp<int>(suggestedHeight - (work.bottom - work.top), 0,
+                                   scaled(listHeight - layout::kLeastListHeight, HIWORD(wParam)));
+            ::SetWindowPos(window_, nullptr, suggested.left, std::max<int>(suggested.top, work.top),
+                           suggested.right - suggested.left, suggestedHeight - cut_,
                            SWP_NOZORDER | SWP_NOACTIVATE);
             applyDpi(HIWORD(wParam));
             return 0;
@@ -584,6 +683,10 @@ void MainWindow::selectRows(std::span<const std::size_t> rows) {
         ::SetFocus(list_->handle());
     }
     logEvent("selected " + std::to_string(rows.size()));
+}
+
+void MainWindow::selectAllRows(std::size_t) {
+    list_->selectAll();
 }
 
 void MainWindow::showCaption(const std::string& caption) {

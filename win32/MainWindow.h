@@ -63,12 +63,17 @@ private:
     void takeDroppedFiles(HDROP drop);
     void logPlaces();
     void applyDpi(int dpi);
+    // Centred on the primary screen where the window fits its work area, else
+    // within it, the list shorter by cut_.
+    layout::Rect openingPlace();
+    RECT placeOf(const layout::ControlLayout& control) const;
     // The control, once it is made: messages come while the controls are made.
     HWND made(layout::ControlId id) const;
 
     // ProgramView
     void showPath(const std::string& path) override;
     void selectRows(std::span<const std::size_t> rows) override;
+    void selectAllRows(std::size_t rowCount) override;
     void showCaption(const std::string& caption) override;
     void keyStatusChanged() override;
     void rowsAppended(std::size_t first, std::size_t count) override;
@@ -89,11 +94,13 @@ private:
     HWND window_ = nullptr;
     HFONT font_ = nullptr;
     int dpi_ = 96;
+    int cut_ = 0;  // pixels the window is shorter than its layout, taken from the list
     HBRUSH white_ = nullptr;
     std::unique_ptr<ItemListView> list_;
     std::map<layout::ControlId, HWND> controls_;
     std::map<HWND, const layout::ControlLayout*> layouts_;
     HWND tooltips_ = nullptr;
+    HWND focused_ = nullptr;  // the control with the focus when the window was last active
     std::wstring tipText_;
     std::unique_ptr<FindItemsWindow> findWindow_;
     HotKeyId highestKeyId_ = 0;

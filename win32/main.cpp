@@ -2,8 +2,10 @@
 // After windows.h, which they need.
 #include <commctrl.h>
 #include <objbase.h>
+#include <shellapi.h>
 
 #include <string>
+#include <vector>
 
 #include "app/StartFolder.h"
 #include "formats/DirectoryEntry.h"
@@ -34,10 +36,31 @@ void enterStartFolder() {
     ::SetCurrentDirectoryW(bestitem::widen(folder).c_str());
 }
 
+// The files named on the command line (an export dropped on the program's
+// icon, an "open with"), full paths taken before the working folder changes.
+std::vector<std::string> filesToOpen() {
+    std::vector<std::string> paths;
+    int count = 0;
+    LPWSTR* arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (arguments == nullptr) {
+        return paths;
+    }
+    for (int index = 1; index < count; ++index) {
+        std::wstring full(32768, L'\0');
+        const DWORD length = ::GetFullPathNameW(arguments[index], static_cast<DWORD>(full.size()),
+                                                full.data(), nullptr);
+        full.resize(length > 0 && length < full.size() ? length : 0);
+        paths.push_back(bestitem::narrow(full.empty() ? std::wstring(arguments[index]) : full));
+    }
+    ::LocalFree(arguments);
+    return paths;
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     bestitem::win32::becomeDpiAware();
+    const std::vector<std::string> files = filesToOpen();
     enterStartFolder();
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES |
@@ -52,6 +75,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
         dialogs.setOwner(window.handle(), window.font());
         window.show(show);
         window.program().offerRecovery();  // over the window, which shows now
+        if (!files.empty()) {
+            window.program().dropFiles(files);  // as if dropped on the window
+        }
         MSG message;
         while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
             if (window.takeKey(message) || window.takeFindWindowMessage(message) ||

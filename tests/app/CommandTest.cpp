@@ -36,22 +36,23 @@ TEST_F(CommandTest, TheListMenuFollowsTheProgramsState) {
                          "重做(&R)\tCtrl+Y (off)",
                          "-",
                          "查找物品(&F)…\tCtrl+F",
+                         "全选(&A)\tCtrl+A (off)",
                          "-",
-                         "极品（F&1） (off)",
-                         "贵重（F&2） (off)",
-                         "拾取（F&3） (off)",
-                         "显示（F&4） (off)",
-                         "不显示（F&9） (off)",
+                         "极品(&1)\tF1 (off)",
+                         "贵重(&2)\tF2 (off)",
+                         "拾取(&3)\tF3 (off)",
+                         "显示(&4)\tF4 (off)",
+                         "不显示(&9)\tF9 (off)",
                          "-",
-                         "全部极品（F&5） (off)",
-                         "全部贵重（F&6） (off)",
-                         "全部拾取（F&7） (off)",
-                         "全部显示（F&8） (off)"};
+                         "全部极品(&5)\tF5 (off)",
+                         "全部贵重(&6)\tF6 (off)",
+                         "全部拾取(&7)\tF7 (off)",
+                         "全部显示(&8)\tF8 (off)"};
     EXPECT_EQ(menuLines(program), empty);
 
     load("1;A;x\r\n2;B;y");
     Lines loaded = empty;
-    for (std::size_t line = 8; line < loaded.size(); ++line) {
+    for (std::size_t line = 7; line < loaded.size(); ++line) {
         if (loaded[line] != "-") {
             loaded[line].resize(loaded[line].size() - 6);  // no " (off)"
         }
@@ -77,7 +78,8 @@ TEST_F(CommandTest, TheListMenuFollowsTheProgramsState) {
         EXPECT_EQ(busy[1], "应用标记规则(&G)…\tCtrl+R (off)");
         EXPECT_EQ(busy[4], "重做 F5 全部极品(&R)\tCtrl+Y (off)");
         EXPECT_EQ(busy[6], "查找物品(&F)…\tCtrl+F");
-        EXPECT_EQ(busy[8], "极品（F&1）");
+        EXPECT_EQ(busy[7], "全选(&A)\tCtrl+A");
+        EXPECT_EQ(busy[9], "极品(&1)\tF1");
         checked = true;
         return true;
     };

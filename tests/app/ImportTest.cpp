@@ -49,10 +49,11 @@ TEST_F(ImportTest, TheKthLineOfANameMarksItsKthRowAndTheOthersBecomeTheSelection
     for (const char* part :
          {"列表中有 4 个物品取得了文件中的标记", "文件中有 2 个名称不在列表中",
           "列表中有 2 个物品不在文件中，已将它们选中", "文件中有 1 个名称的各行标记不一致",
-          "文件中有 2 行无法识别（第 8、9 行）", "不在列表中的名称：\r\nBoots\r\nGloves"}) {
+          "文件中有 2 行无法识别（第 8、9 行）"}) {
         EXPECT_TRUE(has(report.text, part)) << part << "\n" << report.text;
     }
     EXPECT_EQ(report.details, "不在列表中的名称（共 2 个）：\r\nBoots\r\nGloves");
+    EXPECT_FALSE(has(report.text, "Boots")) << "the names are listed once, in the details";
     ASSERT_TRUE(report.allDetails);
     EXPECT_EQ(report.allDetails(), "Boots\r\nGloves");
     EXPECT_EQ(window.changed.back(), (std::pair<std::size_t, std::size_t>{0, 4}));

@@ -55,5 +55,57 @@ TEST(BesideWindow, RightLeftBelowAboveOrACorner) {
     }
 }
 
+// A report fits its room: the details box gives up height first, down to its
+// least; then the text scrolls.
+TEST(ReportHeights, TheDetailsShrinkFirstThenTheTextScrolls) {
+    struct Case {
+        int textNeeds;
+        int available;
+        layout::ReportHeights expected;
+    };
+    // Margins 10, buttons 20: 60 fixed; details want 140, keep at least 50.
+    const Case cases[] = {
+        {100, 1000, {100, 140, 300, false}},  // room for all
+        {100, 250, {100, 90, 250, false}},    // details shorter
+        {100, 200, {90, 50, 200, true}},      // details at their least, the text scrolls
+        {900, 200, {90, 50, 200, true}},      // a long text alike
+    };
+    for (const Case& c : cases) {
+        const layout::ReportHeights got =
+            layout::reportHeights(c.textNeeds, 140, 50, 10, 20, c.available);
+        EXPECT_EQ(got.text, c.expected.text) << c.textNeeds << " in " << c.available;
+        EXPECT_EQ(got.details, c.expected.details) << c.textNeeds << " in " << c.available;
+        EXPECT_EQ(got.client, c.expected.client) << c.textNeeds << " in " << c.available;
+        EXPECT_EQ(got.textScrolls, c.expected.textScrolls) << c.textNeeds << " in " << c.available;
+        EXPECT_LE(got.client, c.available);
+    }
+}
+
+// The main window opens centred where it fits the work area, else moved and
+// cut to it.
+TEST(OpeningPlace, CentredWhereItFitsElseWithinTheWorkArea) {
+    using layout::Rect;
+    struct Case {
+        Rect screen;
+        Rect workArea;
+        int width;
+        int height;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 573, 515, {673, 282, 573, 515}},
+        // 120 DPI on 1366×768: centred, inside the work area above the task bar
+        {{0, 0, 1366, 768}, {0, 0, 1366, 728}, 716, 643, {325, 62, 716, 643}},
+        // 144 DPI on 1366×768: too tall; cut to the work area, at its top
+        {{0, 0, 1366, 768}, {0, 0, 1366, 728}, 859, 772, {253, 0, 859, 728}},
+        // 192 DPI on 1600×1000 with a task bar on top
+        {{0, 0, 1600, 1000}, {0, 40, 1600, 960}, 1146, 1030, {227, 40, 1146, 960}},
+    };
+    for (const Case& c : cases) {
+        const Rect got = layout::openingPlace(c.width, c.height, c.screen, c.workArea);
+        EXPECT_EQ(got, c.expected) << c.width << "x" << c.height;
+    }
+}
+
 }  // namespace
 }  // namespace bestitem

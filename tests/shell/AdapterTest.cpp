@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 
@@ -12,6 +14,9 @@
 #include "shell/x11/X11GlobalKeys.h"
 #endif
 #include "shell/FindWindow.h"
+#include "shell/UiText.h"
+#include "shell/WidgetDialogs.h"
+#include "tests/LongReports.h"
 #include "tests/shell/ShellFixture.h"
 
 namespace bestitem::testing {
@@ -137,6 +142,60 @@ TEST_F(AdapterTest, TheFindWindowFindsAndEscClosesItAlone) {
               QColor(192, 192, 192));
 }
 
+// A report within every work area, its long parts scrolling inside; Esc closes it.
+TEST_F(AdapterTest, AReportFitsTheWorkAreaAndEscClosesIt) {
+    const std::vector<texts::Notice> reports = longReports();
+    window.show();
+    for (const QRect workArea : {QRect(0, 0, 1366, 728), QRect(0, 0, 1600, 860),
+                                 QRect(0, 30, 1920, 1010), QRect(0, 0, 800, 560)}) {
+        for (const texts::Notice& notice : reports) {
+            SCOPED_TRACE(std::to_string(workArea.height()) + " " + notice.title);
+            ReportDialog report(&window, notice, workArea);
+            EXPECT_TRUE(workArea.contains(report.geometry())) << report.geometry().height();
+            EXPECT_GE(report.detailsBox()->height(), 4 * report.fontMetrics().lineSpacing());
+            EXPECT_EQ(report.findChild<QPushButton*>("copyAll") != nullptr,
+                      static_cast<bool>(notice.allDetails));
+            report.show();
+            QApplication::setActiveWindow(&report);
+            QTest::keyClick(&report, Qt::Key_Escape);
+            EXPECT_FALSE(report.isVisible());
+        }
+    }
+    EXPECT_FALSE(uiText(reports[0].text).contains(QStringLiteral("Name1")));
+}
+
+// Home and End go to the first and last row, as in Windows' list, in the same column.
+TEST_F(AdapterTest, HomeAndEndGoToTheFirstAndLastRow) {
+    load("1;a;x\r\n2;b;x\r\n3;c;x\r\n4;d;x\r\n5;e;x");
+    window.show();
+    QApplication::setActiveWindow(&window);
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int currentRow;
+        LargeVector<std::size_t> selected;
+    };
+    // From row 2, column 1; Ctrl moves the current row only, as with the arrows.
+    const Case cases[] = {
+        {Qt::Key_End, Qt::NoModifier, 4, {4}},
+        {Qt::Key_Home, Qt::NoModifier, 0, {0}},
+        {Qt::Key_End, Qt::ControlModifier, 4, {2}},
+        {Qt::Key_Home, Qt::ControlModifier, 0, {2}},
+        {Qt::Key_End, Qt::ShiftModifier, 4, {2, 3, 4}},
+        {Qt::Key_Home, Qt::ShiftModifier, 0, {0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        QTableView& list = window.list();
+        list.setFocus();
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list.visualRect(list.model()->index(2, 1)).center());
+        QTest::keyClick(&list, c.key, c.modifiers);
+        EXPECT_EQ(window.selectedRows(), c.selected) << c.key << " " << c.modifiers.toInt();
+        EXPECT_EQ(list.currentIndex().row(), c.currentRow) << c.key;
+        EXPECT_EQ(list.currentIndex().column(), 1) << c.key;
+    }
+}
+
 TEST_F(AdapterTest, HeldKeysAreGreyedWithATip) {
     keys->refusedVirtualKeys = {0x74};  // F5
     load("1;A;x");
@@ -159,7 +218,7 @@ TEST_F(AdapterTest, TheListMenuMarksWithAKeyAnotherProgramHolds) {
     const std::unique_ptr<QMenu> menu = window.makeListMenu();
     QAction* valuable = nullptr;
     for (QAction* action : menu->actions()) {
-        if (action->text() == QString::fromUtf8("贵重（F&2）")) {
+        if (action->text() == QString::fromUtf8("贵重(&2)\tF2")) {
             valuable = action;
         }
     }

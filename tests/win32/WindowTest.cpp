@@ -10,13 +10,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "app/CaptionLines.h"
 #include "app/WindowLayout.h"
 #include "formats/win32/WideText.h"
+#include "tests/LongReports.h"
 #include "tests/ScriptedDialogs.h"
 #include "tests/TempDir.h"
+#include "win32/Dialogs.h"
+#include "win32/Dpi.h"
 #include "win32/MainWindow.h"
 
 namespace bestitem::testing {
@@ -396,7 +400,7 @@ TEST_F(WindowTest, AKeyAnotherProgramHoldsIsGreyedAndMarksThroughTheMenu) {
     const UINT premiumAll = static_cast<UINT>(markCommand(4)) + 1;
     wchar_t label[64] = {};
     ::GetMenuStringW(menu, premiumAll, label, 64, MF_BYCOMMAND);
-    EXPECT_EQ(std::wstring(label), L"全部极品（F&5）");
+    EXPECT_EQ(std::wstring(label), L"全部极品(&5)\tF5");
     EXPECT_EQ(::GetMenuState(menu, premiumAll, MF_BYCOMMAND) & MF_GRAYED, 0u);
     ::DestroyMenu(menu);
     window.program().run(markCommand(4));
@@ -441,7 +445,7 @@ TEST_F(WindowTest, ADroppedBestItemFileImportsItsMarks) {
     EXPECT_EQ(cellText(1, 3), L"");
     ASSERT_EQ(dialogs.notices.size(), 1u);
     EXPECT_EQ(dialogs.notices[0].title, "导入完成：");
-    EXPECT_NE(dialogs.notices[0].text.find("Boots"), std::string::npos);
+    EXPECT_NE(dialogs.notices[0].details.find("Boots"), std::string::npos);
 }
 
 // A long load shows the progress window; its cancel button stops the load and
@@ -481,6 +485,133 @@ TEST(WindowBusy, TheProgressWindowsCancelButtonStopsALoad) {
     EXPECT_EQ(window.program().table().rowCount(), 0u);
     EXPECT_EQ(::FindWindowW(L"BestItemToolProgress", nullptr), nullptr);
     EXPECT_TRUE(::IsWindowEnabled(window.handle()));
+}
+
+// A report at every DPI on the common laptop and desktop screens: inside the
+// work area, every control inside the window, the names listed once.
+TEST_F(WindowTest, EveryReportFitsTheWorkAreaAtEveryDpi) {
+    const std::vector<texts::Notice> reports = longReports();
+    for (const int dpi : {96, 120, 144, 192}) {
+        HFONT font = win32::createInterfaceFont(dpi);
+        for (const SIZE screen : {SIZE{1366, 768}, SIZE{1600, 900}, SIZE{1920, 1080}}) {
+            // The task bar takes 40 pixels at 96 DPI.
+            const RECT workArea{0, 0, screen.cx, screen.cy - win32::scaled(40, dpi)};
+            for (const texts::Notice& notice : reports) {
+                SCOPED_TRACE(std::to_string(dpi) + " DPI on " + std::to_string(screen.cx) + "x" +
+                             std::to_string(screen.cy) + ", " + notice.title);
+                HWND report = win32::createReport(window.handle(), font, dpi, notice, workArea);
+                RECT frame{};
+                ::GetWindowRect(report, &frame);
+                EXPECT_GE(frame.left, workArea.left);
+                EXPECT_GE(frame.top, workArea.top);
+                EXPECT_LE(frame.right, workArea.right);
+                EXPECT_LE(frame.bottom, workArea.bottom);
+                RECT client{};
+                ::GetClientRect(report, &client);
+                int buttons = 0;
+                for (HWND child = ::GetWindow(report, GW_CHILD); child != nullptr;
+                     child = ::GetWindow(child, GW_HWNDNEXT)) {
+                    RECT at{};
+                    ::GetWindowRect(child, &at);
+                    ::MapWindowPoints(nullptr, report, reinterpret_cast<POINT*>(&at), 2);
+                    EXPECT_GE(at.top, 0);
+                    EXPECT_LE(at.bottom, client.bottom);
+                    EXPECT_LE(at.right, client.right);
+                    wchar_t kind[32] = {};
+                    ::GetClassNameW(child, kind, 32);
+                    buttons += std::wstring(kind) == L"Button" ? 1 : 0;
+                }
+                EXPECT_EQ(buttons, notice.allDetails ? 2 : 1);
+                ::DestroyWindow(report);
+            }
+        }
+        ::DeleteObject(font);
+    }
+    pump();
+}
+
+// Closes every window of this thread but the main window, the way its user
+// would (Cancel, No, OK), until none is left: the dialogs' own loops run it.
+void CALLBACK closeDialogs(HWND, UINT, UINT_PTR, DWORD) {
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND window, LPARAM) -> BOOL {
+            wchar_t kind[64] = {};
+            ::GetClassNameW(window, kind, 64);
+            if (::IsWindowVisible(window) && ::IsWindowEnabled(window) &&
+                std::wstring(kind) != L"BestItemToolMainWindow") {
+                for (const int button : {IDCANCEL, IDNO, IDOK}) {
+                    ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+                }
+            }
+            return TRUE;
+        },
+        0);
+}
+
+// The focus is where the user left it after the find window, another window
+// or any dialog had it, so the keys go on acting in the list.
+TEST_F(WindowTest, TheFocusComesBackAfterFindActivationAndEveryDialog) {
+    load("1;Sword;x\r\n2;Shield;y\r\n3;Helm;z");
+    HWND list = window.list().handle();
+    win32::ShellDialogs shell;
+    shell.setOwner(window.handle(), window.font());
+    texts::Notice report = texts::savedNotice();
+    report.details = "details";
+    struct Case {
+        const char* what;
+        std::function<void()> away;
+        HWND expected;
+    };
+    HWND other = ::CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
+                                   nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    const auto activateOther = [other, this] {
+        ::ShowWindow(other, SW_SHOW);
+        ::SetActiveWindow(other);
+        pump();
+        ::SetActiveWindow(window.handle());
+        ::ShowWindow(other, SW_HIDE);
+        pump();
+    };
+    const Case cases[] = {
+        {"the find window closed with Esc",
+         [&] {
+             press(list, 'F', true);
+             ::SendMessageW(window.findWindow()->handle(), WM_COMMAND, IDCANCEL, 0);
+             pump();
+         },
+         list},
+        {"another window active, then this one", activateOther, list},
+        {"the same on the save button",
+         [&] {
+             ::SetFocus(control(layout::ControlId::SaveButton));
+             activateOther();
+         },
+         control(layout::ControlId::SaveButton)},
+        {"a message box", [&] { shell.showNotice(texts::savedNotice()); }, list},
+        {"a report", [&] { shell.showNotice(report); }, list},
+        {"a question",
+         [&] {
+             shell.ask({"title", "text"});
+         },
+         list},
+        {"the save dialog", [&] { shell.chooseSavePath(texts::kSaveDialog); }, list},
+        {"the open dialog", [&] { shell.chooseOpenPath(texts::kImportDialog); }, list},
+        {"the folder browser", [&] { shell.chooseExportPath(); }, list},
+    };
+    const UINT_PTR closer = ::SetTimer(nullptr, 0, 200, closeDialogs);
+    for (const Case& c : cases) {
+        ::SetActiveWindow(window.handle());
+        ::SetFocus(list);
+        pump();
+        ASSERT_EQ(::GetFocus(), list) << c.what;
+        c.away();
+        pump();
+        EXPECT_EQ(::GetFocus(), c.expected) << c.what;
+        EXPECT_TRUE(::IsWindowEnabled(window.handle())) << c.what;
+    }
+    ::KillTimer(nullptr, closer);
+    ::DestroyWindow(other);
 }
 
 TEST_F(WindowTest, TheFindWindowFindsAndTheWindowsKeysActInIt) {
