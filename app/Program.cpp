@@ -135,14 +135,14 @@ private:
 };
 
 Program::Program(ProgramView& view, ProgramDialogs& dialogs, KeyGrabber& keys, ProgramClock clock,
-                 std::string recoveryFolder)
-    : recoveryFolder_(std::move(recoveryFolder)),
+                 RecoveryFolders recoveryFolders)
+    : recoveryFolders_(std::move(recoveryFolders)),
       view_(view),
       dialogs_(dialogs),
       keys_(keys),
       clock_(std::move(clock)) {
-    if (!recoveryFolder_.empty()) {
-        recovery_ = std::make_unique<RecoveryWriter>(recoveryFolder_);
+    if (recoveryFolders_.wanted) {
+        recovery_ = std::make_unique<RecoveryWriter>(recoveryFolders_);
     }
 }
 
@@ -154,10 +154,16 @@ Program::~Program() {
 }
 
 void Program::offerRecovery() {
-    if (recoveryFolder_.empty() || busy_) {
+    if (!recoveryFolders_.wanted || busy_) {
         return;
     }
-    RecoverySearch search = findRecoverable(recoveryFolder_);
+    RecoverySearch search = findRecoverable(recoveryFolders_.usual);
+    if (!search.copy && !recoveryFolders_.fallback.empty()) {
+        RecoverySearch fallback = findRecoverable(recoveryFolders_.fallback);
+        search.copy = std::move(fallback.copy);
+        search.notices.insert(search.notices.end(), fallback.notices.begin(),
+                              fallback.notices.end());
+    }
     for (const std::string& line : search.notices) {
         showNotice({texts::NoticeKind::Error, texts::kRecoveryNoticeTitle, line});
     }
@@ -259,7 +265,9 @@ void Program::run(CommandId command) {
             view_.showFindWindow();
             break;
         case CommandId::Close:
-            view_.closeWindow();
+            if (mayClose()) {
+                view_.closeWindow();
+            }
             break;
         default:
             break;
@@ -315,6 +323,45 @@ std::vector<MenuEntry> Program::listMenu() const {
 void Program::showNotice(const texts::Notice& notice) {
     logEvent("notice " + notice.title);
     dialogs_.showNotice(notice);
+}
+
+bool Program::settleRecoveryCopy() {
+    if (!recovery_) {
+        return false;
+    }
+    const bool keepsUp = recovery_->flush();
+    if (!keepsUp) {
+        tellRecoveryTrouble();
+    }
+    return keepsUp;
+}
+
+void Program::tellRecoveryTrouble() {
+    if (!recovery_ || recoveryTroubleTold_) {
+        return;
+    }
+    if (const std::optional<RecoveryTrouble> trouble = recovery_->trouble()) {
+        recoveryTroubleTold_ = true;
+        showNotice(
+            texts::recoveryTroubleNotice(trouble->folder, trouble->problem, trouble->failure));
+    }
+}
+
+// The copy writes on a thread of its own: whether it kept up is known a moment
+// after a change.
+void Program::checkRecoverySoon() {
+    if (recovery_ && !recoveryTroubleTold_) {
+        view_.runSoon([this] { tellRecoveryTrouble(); });
+    }
+}
+
+// Esc closes at once while a copy keeps the unsaved marks; without one, the
+// user is asked first, 否 being the default.
+bool Program::mayClose() {
+    if (!recovery_ || !hasUnsavedMarks() || settleRecoveryCopy()) {
+        return true;
+    }
+    return dialogs_.ask(texts::unprotectedExitQuestion());
 }
 
 void Program::rowsAppended(std::size_t first, std::size_t count) {
@@ -419,6 +466,7 @@ void Program::copyRowsSoon() {
             rowsCopyDue_ = true;
         } else if (recovery_) {
             recovery_->catchUp();
+            checkRecoverySoon();
         }
     });
 }
@@ -597,6 +645,7 @@ void Program::marksChangedIn(RowSpan rows) {
     if (rows.first < rows.end) {
         if (recovery_) {
             recovery_->marksChanged(table_, rows, hasUnsavedMarks());
+            checkRecoverySoon();
         }
         logEvent("marks " + std::to_string(rows.first) + " " + std::to_string(rows.end - 1));
         view_.marksChanged(rows.first, rows.end - 1);

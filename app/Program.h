@@ -42,9 +42,9 @@ public:
     // The most rows a table may hold: the lists of both front ends count rows in an int.
     static constexpr std::size_t kMaxRows = 0x7FFFFFFF;
 
-    // `recoveryFolder`: where the copy of unsaved marks is kept; empty: nowhere.
+    // `recoveryFolders`: where the copy of unsaved marks is kept; none: nowhere.
     Program(ProgramView& view, ProgramDialogs& dialogs, KeyGrabber& keys, ProgramClock clock = {},
-            std::string recoveryFolder = {});
+            RecoveryFolders recoveryFolders = {});
     // With unsaved marks, the recovery copy stays for the next start.
     ~Program();
     Program(const Program&) = delete;
@@ -54,6 +54,9 @@ public:
     // of; a copy of unsaved marks left by a program that ended is offered, and
     // taken into the empty list when the user says 是.
     void offerRecovery();
+    // Waits until the recovery copy has taken every change so far; when it
+    // cannot be kept, the user is told, once. True while it keeps up.
+    bool settleRecoveryCopy();
 
     // A command from a button or a menu; does nothing while it is not enabled.
     void run(CommandId command);
@@ -160,11 +163,15 @@ private:
     void captionChanged();
     void keyStatusChanged();
     void showNotice(const texts::Notice& notice);
+    void tellRecoveryTrouble();
+    void checkRecoverySoon();
+    bool mayClose();
     double now() const;
 
     std::unique_ptr<RecoveryWriter> recovery_;
     std::optional<RecordHeader> header_;
-    std::string recoveryFolder_;
+    RecoveryFolders recoveryFolders_;
+    bool recoveryTroubleTold_ = false;
     ProgramView& view_;
     ProgramDialogs& dialogs_;
     KeyGrabber& keys_;

@@ -21,6 +21,8 @@ namespace {
 
 constexpr std::string_view kNamePrefix = "recovery-";
 constexpr std::string_view kCopySuffix = ".copy";
+// The copy as it was when writing began to fail: the list went on without it.
+constexpr std::string_view kBehindSuffix = ".behind";
 constexpr std::string_view kRowsSuffix = ".rows";
 constexpr std::string_view kLogSuffix = ".log";
 constexpr std::string_view kLockSuffix = ".lock";
@@ -55,43 +57,15 @@ struct Work {
     enum class Kind { Rows, Marks, State };
     Kind kind = Kind::State;
     std::int64_t time = 0;
+    std::uint64_t step = 0;
     bool unsaved = false;
     recovery::RecordBytes rowsRecord;  // Rows: not yet sealed
     std::uint64_t rowCount = 0;
     recovery::MarkRows marks;  // Marks
 };
 
-enum class FileRead { Read, Missing, Unreadable };
-
-FileRead readWholeFile(const std::string& path, std::string& bytes) {
-    switch (entryKind(path)) {
-        case EntryKind::Missing:
-            return FileRead::Missing;
-        case EntryKind::OwnFile:
-            break;
-        case EntryKind::OtherUsersFile:
-        case EntryKind::NotAFile:
-            return FileRead::Unreadable;
-    }
-    ReadOnlyFile file(path);
-    if (!file.isOpen()) {
-        return FileRead::Unreadable;
-    }
-    bytes.resize(static_cast<std::size_t>(file.size()));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const std::int64_t got = file.read(bytes.data() + done, bytes.size() - done);
-        if (got < 0) {
-            return FileRead::Unreadable;
-        }
-        if (got == 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(got);
-    }
-    bytes.resize(done);
-    return FileRead::Read;
-}
+// Larger than any copy of the largest list.
+constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 40;
 
 }  // namespace
 
@@ -100,7 +74,8 @@ FileRead readWholeFile(const std::string& path, std::string& bytes) {
 // and brings the files up to date.
 class RecoveryWriter::Worker {
 public:
-    explicit Worker(std::string folder) : folder_(std::move(folder)), thread_([this] { run(); }) {}
+    explicit Worker(RecoveryFolders folders)
+        : folders_(std::move(folders)), thread_([this] { run(); }) {}
     ~Worker() { stop(); }
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
@@ -134,9 +109,9 @@ public:
         rows_.close();
         log_.close();
         if (!keepFiles && lock_) {
-            removeFile(withSuffix(base_, kCopySuffix));
-            removeFile(withSuffix(base_, kRowsSuffix));
-            removeFile(withSuffix(base_, kLogSuffix));
+            for (std::string_view suffix : {kCopySuffix, kBehindSuffix, kRowsSuffix, kLogSuffix}) {
+                removeFile(withSuffix(base_, suffix));
+            }
             lock_->removeAndRelease();
         }
         lock_.reset();
@@ -145,6 +120,11 @@ public:
     std::string copyPath() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return copyPath_;
+    }
+
+    std::optional<RecoveryTrouble> trouble() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return trouble_;
     }
 
     // Memory of an earlier hand-over, for the next one.
@@ -183,10 +163,15 @@ private:
             const std::uint64_t target = posted_;
             lock.unlock();
             bool written = false;
+            lastTrouble_ = {};
             try {
                 written = process(batch);
             } catch (const std::exception&) {
                 needCopy_ = true;  // the marks kept here may have missed part of the batch
+                lastTrouble_.failure = WriteResult{false, WriteFailure::Other, 0, false, false};
+            }
+            if (!written) {
+                fallBehind();
             }
             if (written && !batch.empty()) {
                 logEvent("copy written");
@@ -204,6 +189,11 @@ private:
             }
             attempted_ = std::max(attempted_, target);
             failed_ = !written;
+            if (written) {
+                trouble_.reset();
+            } else {
+                trouble_ = lastTrouble_;
+            }
             retry_ = !written;
             done_.notify_all();
         }
@@ -232,6 +222,7 @@ private:
                 unsaved_ = work.unsaved;
             }
             time_ = work.time;
+            step_ = work.step;
         }
         if (marks_.rowCount() == 0) {
             spans_.clear();
@@ -254,15 +245,34 @@ private:
         if (lock_) {
             return true;
         }
-        if (!createFolder(folder_)) {
+        RecoveryTrouble usual;
+        if (openFilesIn(folders_.usual, usual)) {
+            return true;
+        }
+        RecoveryTrouble fallback;
+        if (!folders_.fallback.empty() && openFilesIn(folders_.fallback, fallback)) {
+            logEvent("copy in " + folders_.fallback);
+            return true;
+        }
+        lastTrouble_ = usual;
+        return false;
+    }
+
+    bool openFilesIn(const std::string& folder, RecoveryTrouble& trouble) {
+        trouble.folder = folder;
+        const FolderCheck check = preparePrivateFolder(folder);
+        if (check.problem != FolderProblem::None) {
+            trouble.problem = check.problem;
+            trouble.failure = check.failure;
             return false;
         }
         const std::uint64_t setId = randomSetId();
         const std::string base =
-            joinPath(folder_, std::string(kNamePrefix) + std::to_string(currentProcessId()) + "-" +
-                                  hexText(setId));
+            joinPath(folder, std::string(kNamePrefix) + std::to_string(currentProcessId()) + "-" +
+                                 hexText(setId));
         std::optional<ProcessLock> lock = ProcessLock::tryAcquire(withSuffix(base, kLockSuffix));
         if (!lock) {
+            trouble.failure = WriteResult{false, WriteFailure::Other, 0, false, false};
             return false;
         }
         AppendFile rows;
@@ -271,6 +281,8 @@ private:
             !rows.append(recovery::rowsFileHeader(setId)) || !rows.sync() ||
             !log.create(withSuffix(base, kLogSuffix)) ||
             !log.append(recovery::logFileHeader(setId, 0)) || !log.sync()) {
+            trouble.failure = rows.lastFailure().failure != WriteFailure::None ? rows.lastFailure()
+                                                                               : log.lastFailure();
             rows.close();
             log.close();
             removeFile(withSuffix(base, kRowsSuffix));
@@ -298,11 +310,13 @@ private:
         const std::uint64_t whole = rows_.size();
         for (const recovery::RecordBytes& record : pendingRows_) {
             if (!rows_.append(TextView(record.data(), record.size()))) {
+                lastTrouble_.failure = rows_.lastFailure();
                 rows_.truncate(whole);
                 return false;
             }
         }
         if (!rows_.sync()) {
+            lastTrouble_.failure = rows_.lastFailure();
             rows_.truncate(whole);
             return false;
         }
@@ -312,11 +326,14 @@ private:
 
     bool writeCopy() {
         const std::string bytes =
-            recovery::copyFile(setId_, generation_ + 1, time_, unsaved_, marks_);
+            recovery::copyFile(setId_, generation_ + 1, time_, step_, unsaved_, marks_);
         needCopy_ = true;
-        if (!writeTextFile(withSuffix(base_, kCopySuffix), bytes).ok) {
+        const WriteResult written = replacePrivateFile(withSuffix(base_, kCopySuffix), bytes);
+        if (!written.ok) {
+            lastTrouble_.failure = written;
             return false;
         }
+        hasCopy_ = true;
         ++generation_;
         copyBytes_ = bytes.size();
         spans_.clear();
@@ -325,9 +342,14 @@ private:
         // older generation, so a crash right here loses nothing.
         if (!log_.truncate(0) || !log_.append(recovery::logFileHeader(setId_, generation_)) ||
             !log_.sync()) {
+            lastTrouble_.failure = log_.lastFailure();
             return false;
         }
         needCopy_ = false;
+        if (behind_) {
+            removeFile(withSuffix(base_, kBehindSuffix));
+            behind_ = false;
+        }
         return true;
     }
 
@@ -344,21 +366,33 @@ private:
         }
         std::string steps;
         for (const RowSpan& span : merged) {
-            steps +=
-                recovery::marksRecord(time_, unsaved_, marks_, span.first, span.end - span.first);
+            steps += recovery::marksRecord(time_, step_, unsaved_, marks_, span.first,
+                                           span.end - span.first);
         }
         if (merged.empty()) {
-            steps = recovery::stateRecord(time_, unsaved_);
+            steps = recovery::stateRecord(time_, step_, unsaved_);
         }
         spans_.clear();
         stateChanged_ = false;
         const std::uint64_t whole = log_.size();
         if (!log_.append(steps) || !log_.sync()) {
+            lastTrouble_.failure = log_.lastFailure();
             log_.truncate(whole);
             needCopy_ = true;  // the next attempt writes everything afresh
             return false;
         }
         return true;
+    }
+
+    // Writing failed: the copy on disk stops where it is and says so by its
+    // name, so that it is never offered as the list's current marks. Until a
+    // whole new copy is written, nothing is added to it.
+    void fallBehind() {
+        needCopy_ = true;
+        if (hasCopy_ && !behind_ &&
+            renameEntry(withSuffix(base_, kCopySuffix), withSuffix(base_, kBehindSuffix))) {
+            behind_ = true;
+        }
     }
 
     // Shared with the caller's thread.
@@ -374,9 +408,14 @@ private:
     bool stopped_ = false;
     std::string copyPath_;
     LargeVector<std::uint8_t> spare_;
+    std::optional<RecoveryTrouble> trouble_;
 
     // The writing thread's own, and the caller's once it has ended.
-    std::string folder_;
+    RecoveryFolders folders_;
+    RecoveryTrouble lastTrouble_;
+    bool hasCopy_ = false;
+    bool behind_ = false;
+    std::uint64_t step_ = 0;
     std::string base_;
     std::uint64_t setId_ = 0;
     std::uint64_t generation_ = 0;
@@ -395,12 +434,16 @@ private:
     std::thread thread_;  // last: it starts once everything above exists
 };
 
-RecoveryWriter::RecoveryWriter(std::string folder, Clock clock) : clock_(std::move(clock)) {
+RecoveryFolders defaultRecoveryFolders() {
+    return RecoveryFolders(defaultRecoveryFolder(), fallbackRecoveryFolder());
+}
+
+RecoveryWriter::RecoveryWriter(RecoveryFolders folders, Clock clock) : clock_(std::move(clock)) {
     if (!clock_) {
         clock_ = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
     }
-    if (!folder.empty()) {
-        worker_ = std::make_unique<Worker>(std::move(folder));
+    if (folders.wanted) {
+        worker_ = std::make_unique<Worker>(std::move(folders));
     }
 }
 
@@ -441,6 +484,7 @@ void RecoveryWriter::catchUp() {
         std::vector<Work> works(1);
         works[0].kind = Work::Kind::Rows;
         works[0].time = rows.time;
+        works[0].step = steps_;
         works[0].rowsRecord =
             recovery::rowsRecord(works[0].time, table, from, end - from, rows.exportPath);
         works[0].rowCount = end - from;
@@ -452,6 +496,7 @@ void RecoveryWriter::catchUp() {
             Work& marked = works.emplace_back();
             marked.kind = Work::Kind::Marks;
             marked.time = works[0].time;
+            marked.step = steps_;
             marked.unsaved = true;
             marked.marks = std::move(marks);
         }
@@ -474,6 +519,7 @@ void RecoveryWriter::marksChanged(const ItemTable& table, RowSpan rows, bool uns
     try {
         std::vector<Work> works(1);
         works[0].time = clock_();
+        works[0].step = ++steps_;
         works[0].unsaved = unsavedMarks;
         if (rows.first < end) {
             works[0].kind = Work::Kind::Marks;
@@ -495,6 +541,7 @@ void RecoveryWriter::markClean() {
     try {
         std::vector<Work> works(1);
         works[0].time = clock_();
+        works[0].step = steps_;
         worker_->post(std::move(works));
     } catch (const std::bad_alloc&) {
         giveUp();
@@ -518,6 +565,7 @@ void RecoveryWriter::close(bool unsavedMarks) {
         try {
             std::vector<Work> works(1);
             works[0].time = clock_();
+            works[0].step = steps_;
             works[0].unsaved = true;
             worker_->post(std::move(works));
         } catch (const std::bad_alloc&) {
@@ -539,6 +587,13 @@ bool RecoveryWriter::flush() {
     return !worker_ || closed_ || worker_->flush();
 }
 
+std::optional<RecoveryTrouble> RecoveryWriter::trouble() const {
+    if (!worker_ || closed_) {
+        return std::nullopt;
+    }
+    return worker_->trouble();
+}
+
 std::string RecoveryWriter::copyPath() const {
     return worker_ ? worker_->copyPath() : std::string();
 }
@@ -552,7 +607,8 @@ std::vector<std::string> setsIn(const std::string& folder) {
         if (!name.starts_with(kNamePrefix)) {
             continue;
         }
-        for (std::string_view suffix : {kCopySuffix, kRowsSuffix, kLogSuffix, kLockSuffix}) {
+        for (std::string_view suffix :
+             {kCopySuffix, kBehindSuffix, kRowsSuffix, kLogSuffix, kLockSuffix}) {
             if (name.size() > kNamePrefix.size() + suffix.size() && name.ends_with(suffix)) {
                 names.insert(name.substr(0, name.size() - suffix.size()));
             }
@@ -566,7 +622,7 @@ std::vector<std::string> setsIn(const std::string& folder) {
 }
 
 void removeSet(const std::string& base) {
-    for (std::string_view suffix : {kCopySuffix, kRowsSuffix, kLogSuffix}) {
+    for (std::string_view suffix : {kCopySuffix, kBehindSuffix, kRowsSuffix, kLogSuffix}) {
         removeFile(withSuffix(base, suffix));
     }
 }
@@ -575,7 +631,7 @@ void removeSet(const std::string& base) {
 // not be moved.
 std::string setAside(const std::string& base) {
     std::string kept;
-    for (std::string_view suffix : {kCopySuffix, kLogSuffix, kRowsSuffix}) {
+    for (std::string_view suffix : {kCopySuffix, kBehindSuffix, kLogSuffix, kRowsSuffix}) {
         const std::string path = withSuffix(base, suffix);
         if (entryKind(path) == EntryKind::Missing) {
             continue;
@@ -584,7 +640,7 @@ std::string setAside(const std::string& base) {
             const std::string target =
                 n == 1 ? path + ".bad" : path + "." + std::to_string(n) + ".bad";
             if (renameEntry(path, target)) {
-                if (suffix == kCopySuffix) {
+                if (suffix == kCopySuffix || (suffix == kBehindSuffix && kept.empty())) {
                     kept = target;
                 }
                 break;
@@ -600,11 +656,25 @@ std::string unreadableNotice(const std::string& base) {
                         : texts::recoveryCopySetAsideText(kept);
 }
 
-bool readState(const std::string& base, recovery::CopyState& state) {
+// The set's copy: the current one, else the one that fell behind.
+std::string copyOf(const std::string& base, bool* behind = nullptr) {
+    const std::string current = withSuffix(base, kCopySuffix);
+    const bool useBehind = entryKind(current) == EntryKind::Missing &&
+                           entryKind(withSuffix(base, kBehindSuffix)) != EntryKind::Missing;
+    if (behind != nullptr) {
+        *behind = useBehind;
+    }
+    return useBehind ? withSuffix(base, kBehindSuffix) : current;
+}
+
+bool readState(const std::string& base, recovery::CopyState& state, bool& behind) {
     std::string copy;
     std::string log;
-    if (readWholeFile(withSuffix(base, kCopySuffix), copy) != FileRead::Read ||
-        readWholeFile(withSuffix(base, kLogSuffix), log) == FileRead::Unreadable) {
+    if (readPrivateFile(copyOf(base, &behind), kMaxFileBytes, copy) != PrivateRead::Read) {
+        return false;
+    }
+    const PrivateRead logRead = readPrivateFile(withSuffix(base, kLogSuffix), kMaxFileBytes, log);
+    if (logRead != PrivateRead::Read && logRead != PrivateRead::Missing) {
         return false;
     }
     return recovery::readCopy(copy, log, state) == recovery::Damage::None;
@@ -614,7 +684,8 @@ bool readList(const std::string& base, const recovery::CopyState& state, Recover
     const std::uint64_t rowCount = state.marks.rowCount();
     if (rowCount > 0) {
         std::string rows;
-        if (readWholeFile(withSuffix(base, kRowsSuffix), rows) != FileRead::Read ||
+        if (readPrivateFile(withSuffix(base, kRowsSuffix), kMaxFileBytes, rows) !=
+                PrivateRead::Read ||
             recovery::readRows(rows, state.setId, rowCount, list.table, list.loads) !=
                 recovery::Damage::None) {
             return false;
@@ -625,6 +696,7 @@ bool readList(const std::string& base, const recovery::CopyState& state, Recover
     }
     state.marks.copyInto(list.table);
     list.savedAt = state.time;
+    list.step = state.step;
     list.markedRows = static_cast<std::size_t>(state.marks.markedRows());
     return true;
 }
@@ -633,12 +705,15 @@ struct Candidate {
     std::string base;
     ProcessLock lock;
     recovery::CopyState state;
+    bool behind = false;
 };
 
 }  // namespace
 
 std::string RecoverableCopy::question() const {
-    return texts::recoveryQuestion(rowCount(), markedRowCount(), localDateTimeOf(savedAt()));
+    return texts::recoveryQuestion(
+        rowCount(), markedRowCount(), localDateTimeOf(savedAt()), currentLocalDate(),
+        list_.behind ? std::optional<std::uint64_t>(list_.step) : std::nullopt);
 }
 
 void RecoverableCopy::discard() {
@@ -661,15 +736,16 @@ RecoverySearch findRecoverable(const std::string& folder) {
         if (!lock) {
             continue;  // its program still runs
         }
-        if (entryKind(withSuffix(base, kCopySuffix)) == EntryKind::Missing) {
+        if (entryKind(copyOf(base)) == EntryKind::Missing) {
             removeSet(base);  // the program ended before its first copy
             lock->removeAndRelease();
             continue;
         }
         recovery::CopyState state;
+        bool behind = false;
         bool read = false;
         try {
-            read = readState(base, state);
+            read = readState(base, state, behind);
         } catch (const std::bad_alloc&) {
         }
         if (!read) {
@@ -679,7 +755,10 @@ RecoverySearch findRecoverable(const std::string& folder) {
             removeSet(base);
             lock->removeAndRelease();
         } else {
-            candidates.push_back({base, std::move(*lock), std::move(state)});
+            if (!behind) {
+                removeFile(withSuffix(base, kBehindSuffix));  // a new copy was made after it
+            }
+            candidates.push_back({base, std::move(*lock), std::move(state), behind});
         }
     }
     std::stable_sort(
@@ -688,6 +767,7 @@ RecoverySearch findRecoverable(const std::string& folder) {
     // The older ones stay on disk, for the start after this one.
     for (Candidate& candidate : candidates) {
         RecoveredList list;
+        list.behind = candidate.behind;
         bool read = false;
         try {
             read = readList(candidate.base, candidate.state, list);

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "formats/FileBytes.h"
 #include "formats/FileWriter.h"
 #include "formats/LocalDate.h"
+#include "formats/RecoveryFiles.h"
 
 namespace bestitem {
 struct ImportResult;
@@ -76,10 +78,11 @@ inline constexpr OpenDialogSettings kImportDialog = {"导入极品文件标记",
 
 enum class NoticeKind { Information, Error };
 
-// A question answered 是 (the default) or 否.
+// A question answered 是 or 否; 是 is the default unless said otherwise.
 struct Question {
     std::string title;
     std::string text;
+    bool yesIsDefault = true;
 };
 
 // A message box: kind, title and finished text. A notice that lists names has
@@ -189,8 +192,16 @@ std::string matchingProgressText(std::uint64_t done, std::uint64_t total);
 // for a copy that could not be read.
 inline constexpr const char* kRecoveryQuestionTitle = "恢复未保存的标记";
 inline constexpr const char* kRecoveryStepLabel = "恢复未保存的标记";
-std::string recoveryQuestion(std::size_t rows, std::size_t markedRows,
-                             const LocalDateTime& savedAt);
+// `savedAt` is when the copy was last brought up to date (its date shows when
+// it is not `today`); `behindAtStep`: the copy fell behind after that step.
+std::string recoveryQuestion(std::size_t rows, std::size_t markedRows, const LocalDateTime& savedAt,
+                             const LocalDate& today,
+                             std::optional<std::uint64_t> behindAtStep = std::nullopt);
+// The copy cannot be kept: where, and why.
+Notice recoveryTroubleNotice(const std::string& folder, FolderProblem problem,
+                             const WriteResult& failure);
+// Esc with unsaved marks that no copy protects.
+Question unprotectedExitQuestion();
 inline constexpr const char* kRecoveryNoticeTitle = "恢复副本：";
 // `keptPath`: where the copy was set aside; else it could not even be moved.
 std::string recoveryCopySetAsideText(const std::string& keptPath);

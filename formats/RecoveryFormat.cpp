@@ -258,15 +258,18 @@ void writeHeaderStart(ByteWriter<std::string>& out, std::string_view magic, std:
 }
 
 // Checks the magic and the version at the start of a file.
-Damage readHeaderStart(ByteReader& in, std::string_view magic) {
+Damage readHeaderStart(ByteReader& in, std::string_view magic, std::uint32_t* version = nullptr) {
     if (in.bytes(magic.size()) != magic) {
         return Damage::Damaged;
     }
-    const std::uint32_t version = in.u32();
+    const std::uint32_t found = in.u32();
     if (!in.ok()) {
         return Damage::Damaged;
     }
-    return version == kFormatVersion ? Damage::None : Damage::WrongVersion;
+    if (version != nullptr) {
+        *version = found;
+    }
+    return found == kFormatVersion ? Damage::None : Damage::WrongVersion;
 }
 
 Damage replayLog(std::string_view log, CopyState& state) {
@@ -305,6 +308,7 @@ Damage replayLog(std::string_view log, CopyState& state) {
         ByteReader in(payload);
         const std::uint8_t kind = in.u8();
         const std::int64_t time = in.i64();
+        const std::uint64_t step = in.u64();
         const bool unsaved = in.flag();
         if (kind == kMarksKind) {
             const std::uint64_t first = in.u64();
@@ -323,6 +327,7 @@ Damage replayLog(std::string_view log, CopyState& state) {
             return Damage::Damaged;
         }
         state.time = time;
+        state.step = step;
         state.unsaved = unsaved;
     }
 }
@@ -430,14 +435,15 @@ std::string logFileHeader(std::uint64_t setId, std::uint64_t generation) {
     return bytes;
 }
 
-std::string copyFile(std::uint64_t setId, std::uint64_t generation, std::int64_t time, bool unsaved,
-                     const MarkCells& marks) {
+std::string copyFile(std::uint64_t setId, std::uint64_t generation, std::int64_t time,
+                     std::uint64_t step, bool unsaved, const MarkCells& marks) {
     std::string bytes;
     bytes.reserve(64 + marks.rowCount() / 2);
     ByteWriter out(bytes);
     writeHeaderStart(out, kCopyMagic, setId);
     out.u64(generation);
     out.i64(time);
+    out.u64(step);
     out.u8(unsaved ? 1 : 0);
     out.u64(marks.rowCount());
     writeMarks(out, marks, 0, marks.rowCount());
@@ -485,13 +491,14 @@ RecordBytes rowsRecord(std::int64_t time, const ItemTable& table, std::size_t fi
     return record;
 }
 
-std::string marksRecord(std::int64_t time, bool unsaved, const MarkCells& marks,
+std::string marksRecord(std::int64_t time, std::uint64_t step, bool unsaved, const MarkCells& marks,
                         std::uint64_t first, std::uint64_t count) {
     std::string record = startRecord();
     record.reserve(kRecordHeaderSize + 64 + count / 2);
     ByteWriter out(record);
     out.u8(kMarksKind);
     out.i64(time);
+    out.u64(step);
     out.u8(unsaved ? 1 : 0);
     out.u64(first);
     out.u64(count);
@@ -500,11 +507,12 @@ std::string marksRecord(std::int64_t time, bool unsaved, const MarkCells& marks,
     return record;
 }
 
-std::string stateRecord(std::int64_t time, bool unsaved) {
+std::string stateRecord(std::int64_t time, std::uint64_t step, bool unsaved) {
     std::string record = startRecord();
     ByteWriter out(record);
     out.u8(kStateKind);
     out.i64(time);
+    out.u64(step);
     out.u8(unsaved ? 1 : 0);
     sealRecord(record);
     return record;
@@ -512,7 +520,8 @@ std::string stateRecord(std::int64_t time, bool unsaved) {
 
 Damage readCopy(std::string_view copy, std::string_view log, CopyState& state) {
     ByteReader in(copy);
-    if (const Damage damage = readHeaderStart(in, kCopyMagic); damage != Damage::None) {
+    if (const Damage damage = readHeaderStart(in, kCopyMagic, &state.version);
+        damage != Damage::None) {
         return damage;
     }
     if (!crcHolds(copy)) {
@@ -523,6 +532,7 @@ Damage readCopy(std::string_view copy, std::string_view log, CopyState& state) {
     state.setId = in.u64();
     state.generation = in.u64();
     state.time = in.i64();
+    state.step = in.u64();
     state.unsaved = in.flag();
     const std::uint64_t rowCount = in.u64();
     if (!in.ok() || rowCount > kMaxRows) {

@@ -21,7 +21,7 @@
 
 namespace bestitem::recovery {
 
-inline constexpr std::uint32_t kFormatVersion = 1;
+inline constexpr std::uint32_t kFormatVersion = 2;
 
 std::uint32_t crc32(std::string_view bytes);
 
@@ -72,16 +72,18 @@ using RecordBytes = std::basic_string<char, std::char_traits<char>, LargeAllocat
 // What the files are made of.
 std::string rowsFileHeader(std::uint64_t setId);
 std::string logFileHeader(std::uint64_t setId, std::uint64_t generation);
-std::string copyFile(std::uint64_t setId, std::uint64_t generation, std::int64_t time, bool unsaved,
-                     const MarkCells& marks);
+// `step`: how many changes of marks the copy has taken in, for telling how far
+// it came when it fell behind.
+std::string copyFile(std::uint64_t setId, std::uint64_t generation, std::int64_t time,
+                     std::uint64_t step, bool unsaved, const MarkCells& marks);
 // Rows [first, first + count) of the table with their number and name texts,
 // not yet sealed: sealRecord() computes its checksum, off the table's thread.
 RecordBytes rowsRecord(std::int64_t time, const ItemTable& table, std::size_t first,
                        std::size_t count, std::string_view exportPath);
 // The marks of rows [first, first + count) as `marks` holds them.
-std::string marksRecord(std::int64_t time, bool unsaved, const MarkCells& marks,
+std::string marksRecord(std::int64_t time, std::uint64_t step, bool unsaved, const MarkCells& marks,
                         std::uint64_t first, std::uint64_t count);
-std::string stateRecord(std::int64_t time, bool unsaved);
+std::string stateRecord(std::int64_t time, std::uint64_t step, bool unsaved);
 template <class Bytes>
 void sealRecord(Bytes& record);
 
@@ -91,7 +93,9 @@ struct CopyState {
     std::uint64_t setId = 0;
     std::uint64_t generation = 0;
     std::int64_t time = 0;
+    std::uint64_t step = 0;
     bool unsaved = false;
+    std::uint32_t version = kFormatVersion;  // of a copy this program cannot read
     MarkCells marks;
     bool logTornTail = false;  // the log's last record was cut short and left out
 };

@@ -6,7 +6,6 @@
 #include "app/ProgramVersion.h"
 #include "app/StartFolder.h"
 #include "formats/DirectoryEntry.h"
-#include "formats/RecoveryFiles.h"
 #include "shell/MainWindow.h"
 #include "shell/ProgramLook.h"
 #include "shell/WidgetDialogs.h"
@@ -25,7 +24,7 @@ int main(int argc, char** argv) {
     bestitem::WidgetDialogs dialogs;
     int exitCode = 0;
     {
-        bestitem::MainWindow window(dialogs, {}, bestitem::defaultRecoveryFolder());
+        bestitem::MainWindow window(dialogs, {}, bestitem::defaultRecoveryFolders());
         dialogs.setOwner(&window);
         window.show();
         window.activateWindow();

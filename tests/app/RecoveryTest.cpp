@@ -10,6 +10,7 @@
 #endif
 #ifdef __linux__
 #include <sys/mount.h>
+#include <sys/resource.h>
 
 #include <cerrno>
 #include <cstring>
@@ -173,7 +174,7 @@ TEST(RecoveryCopy, AListComesBackCellForCellWithItsLoadsAndTime) {
     }
     EXPECT_EQ(search.copy->markedRowCount(), marked);
     EXPECT_EQ(search.copy->question(),
-              texts::recoveryQuestion(500, marked, localDateTimeOf(lastTime)));
+              texts::recoveryQuestion(500, marked, localDateTimeOf(lastTime), currentLocalDate()));
 
     // Declined: the copy is gone for good.
     search.copy->discard();
@@ -455,7 +456,7 @@ TEST(RecoveryCopy, DamagedCopiesAreSetAsideAndNeverOffered) {
             {"copy cut at " + std::to_string(cut), rewrite(".copy", copy.substr(0, cut))});
     }
     std::string newerVersion = copy;
-    newerVersion[8] = 2;
+    newerVersion[8] = 9;
     cases.push_back({"copy of another version", rewrite(".copy", newerVersion)});
     std::string flipped = copy;
     flipped[copy.size() / 2] ^= 0x01;
@@ -667,6 +668,174 @@ private:
     std::optional<std::string> old_;
 };
 
+#ifndef _WIN32
+// A link planted at a recovery file's name, or a state folder that is a link,
+// another user's or open to others: nothing outside the folder is ever written.
+TEST(RecoveryCopy, NeverFollowsALinkAndTrustsOnlyAPrivateFolder) {
+    TempDir dir;
+    const std::string folder = dir.file("state");
+    const std::string victim = dir.file("victim.txt");
+    writeBytes(victim, "someone else's file");
+    ItemTable table;
+    const std::string_view names[] = {"a", "b", "c"};
+    table.appendRows(names);
+    {
+        RecoveryWriter writer(folder, steppingClock());
+        writer.rowsAppended(table, 0, 1, "items.txt");
+        ASSERT_TRUE(writer.flush());
+        const std::string copy = writer.copyPath();
+        struct stat status {};
+        ASSERT_EQ(::stat(copy.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0600u);
+        ASSERT_EQ(::stat(folder.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0700u);
+        fs::remove(pathOf(copy));
+        fs::create_symlink(pathOf(victim), pathOf(copy));
+        fs::create_symlink(pathOf(victim), pathOf(copy + ".new"));
+        writer.rowsAppended(table, 1, 2, "more.txt");  // the copy is written afresh
+        table.setMarkBits(2, 0b0111);
+        writer.marksChanged(table, {2, 3});
+        ASSERT_TRUE(writer.flush());
+        EXPECT_FALSE(fs::is_symlink(pathOf(copy)));
+        ASSERT_EQ(::stat(copy.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0600u);
+    }
+    EXPECT_EQ(readBytes(victim), "someone else's file");
+    RecoverySearch search = findRecoverable(folder);
+    ASSERT_TRUE(search.copy.has_value());
+    expectSameTable(search.copy->list().table, table);
+    search.copy->discard();
+
+    // Folders the copy must not trust.
+    const std::string elsewhere = dir.file("elsewhere");
+    fs::create_directory(pathOf(elsewhere));
+    ::chmod(elsewhere.c_str(), 0700);
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        FolderProblem problem;
+    };
+    std::vector<Case> cases = {
+        {"a link to a folder",
+         [&](const std::string& path) {
+             fs::create_directory_symlink(pathOf(elsewhere), pathOf(path));
+         },
+         FolderProblem::IsALink},
+        {"writable by others",
+         [](const std::string& path) {
+             fs::create_directory(pathOf(path));
+             ::chmod(path.c_str(), 0777);
+         },
+         FolderProblem::OthersCanWrite},
+        {"a plain file", [](const std::string& path) { writeBytes(path, "x"); },
+         FolderProblem::NotAFolder},
+    };
+    if (::geteuid() == 0) {
+        cases.push_back({"another user's",
+                         [](const std::string& path) {
+                             fs::create_directory(pathOf(path));
+                             ::chmod(path.c_str(), 0700);
+                             ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+                         },
+                         FolderProblem::OtherOwner});
+    } else {
+        std::printf("SKIPPED: another user's folder (needs root to give a folder away)\n");
+    }
+    int index = 0;
+    for (const Case& untrusted : cases) {
+        SCOPED_TRACE(untrusted.name);
+        const std::string path = dir.file("untrusted" + std::to_string(index++));
+        untrusted.make(path);
+        RecoveryWriter writer(path, steppingClock());
+        writer.rowsAppended(table, 0, 3, "items.txt");
+        EXPECT_FALSE(writer.flush());
+        const std::optional<RecoveryTrouble> trouble = writer.trouble();
+        ASSERT_TRUE(trouble.has_value());
+        EXPECT_EQ(trouble->problem, untrusted.problem);
+        EXPECT_EQ(trouble->folder, path);
+        writer.close(true);
+    }
+    EXPECT_TRUE(namesIn(elsewhere).empty());
+}
+#endif
+
+#ifdef __linux__
+// Writes that fail mid-session (a full disk, here a file-size limit): the copy
+// left on disk is offered as what it is, a copy that stopped at some step,
+// never as the list's current marks; once writing works again it catches up.
+TEST(RecoveryCopy, ACopyThatFellBehindIsOfferedAsSuchAndCatchesUpLater) {
+    TempDir dir;
+    const std::string folder = dir.file("state");
+    std::mt19937 random(13);
+    ItemTable table;
+    appendLoad(table, 400, random);
+    ItemTable lastWritten;
+    std::uint64_t limit = 0;
+    for (bool recovers : {false, true}) {
+        SCOPED_TRACE(recovers ? "recovers" : "stays full");
+        std::signal(SIGXFSZ, SIG_IGN);
+        {
+            RecoveryWriter writer(folder, steppingClock());
+            writer.rowsAppended(table, 0, table.rowCount(), "items.txt");
+            writer.marksChanged(table, changeMarks(table, random));  // step 1
+            writer.marksChanged(table, changeMarks(table, random));  // step 2
+            ASSERT_TRUE(writer.flush());
+            EXPECT_FALSE(writer.trouble().has_value());
+            lastWritten = ItemTable();
+            for (std::size_t row = 0; row < table.rowCount(); ++row) {
+                lastWritten.appendRow(table.cell(row, 0), table.name(row));
+                lastWritten.setMarkBits(row, table.markBits(row));
+                for (int column = kFirstMarkColumn; column < kItemColumnCount; ++column) {
+                    lastWritten.setCell(row, column, table.cell(row, column));
+                }
+            }
+            std::uintmax_t largest = 0;
+            for (const std::string& name : namesIn(folder)) {
+                largest = std::max(largest, fs::file_size(pathOf(folder) / pathOf(name)));
+            }
+            limit = largest;
+            const rlimit small{limit, RLIM_INFINITY};
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+            appendLoad(table, 400, random);  // the rows file cannot grow
+            writer.rowsAppended(table, 400, 400, "more.txt");
+            writer.marksChanged(table, changeMarks(table, random));  // step 3
+            EXPECT_FALSE(writer.flush());
+            const std::optional<RecoveryTrouble> trouble = writer.trouble();
+            ASSERT_TRUE(trouble.has_value());
+            EXPECT_EQ(trouble->failure.failure, WriteFailure::DiskFull);
+            if (recovers) {
+                const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+                ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+                EXPECT_TRUE(writer.flush());  // tried again: the copy catches up
+                EXPECT_FALSE(writer.trouble().has_value());
+            }
+            writer.close(true);
+        }
+        const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        RecoverySearch search = findRecoverable(folder);
+        EXPECT_TRUE(search.notices.empty());
+        ASSERT_TRUE(search.copy.has_value());
+        if (recovers) {
+            EXPECT_FALSE(search.copy->list().behind);
+            expectSameTable(search.copy->list().table, table);
+            EXPECT_TRUE(search.copy->question().starts_with("上次关闭时有未保存的标记"));
+        } else {
+            EXPECT_TRUE(search.copy->list().behind);
+            EXPECT_EQ(search.copy->list().step, 2u);
+            expectSameTable(search.copy->list().table, lastWritten);
+            EXPECT_TRUE(search.copy->question().starts_with("恢复副本停在 "))
+                << search.copy->question();
+            EXPECT_NE(search.copy->question().find(" 的第 2 步之后，此后的标记未能保存"),
+                      std::string::npos);
+        }
+        search.copy->discard();
+        EXPECT_TRUE(namesIn(folder).empty());
+        table.truncate(400);
+    }
+}
+#endif
+
 TEST(RecoveryFolder, ComesFromTheEnvironment) {
 #ifdef _WIN32
     {
@@ -696,9 +865,14 @@ TEST(RecoveryFolder, ComesFromTheEnvironment) {
 }
 
 TEST(RecoveryTexts, TheQuestionNamesTheCountsAndTheLocalTime) {
-    EXPECT_EQ(texts::recoveryQuestion(1234567, 89, LocalDateTime{{2026, 3, 7}, 9, 5}),
-              "上次关闭时有未保存的标记（共 1,234,567 个物品，89 个有标记，保存于 2026-03-07 "
-              "09:05）。是否恢复？");
+    const LocalDateTime savedAt{{2026, 3, 7}, 9, 5};
+    EXPECT_EQ(texts::recoveryQuestion(1234567, 89, savedAt, {2026, 3, 7}),
+              "上次关闭时有未保存的标记（09:05）：共 1,234,567 个物品，89 个有标记。是否恢复？");
+    EXPECT_EQ(texts::recoveryQuestion(3, 2, savedAt, {2026, 3, 8}),
+              "上次关闭时有未保存的标记（2026-03-07 09:05）：共 3 个物品，2 个有标记。是否恢复？");
+    EXPECT_EQ(texts::recoveryQuestion(3, 2, savedAt, {2026, 3, 7}, 84),
+              "恢复副本停在 09:05 的第 84 步之后，此后的标记未能保存。\r\n副本中共 3 个物品，2 "
+              "个有标记。是否恢复？");
 }
 
 }  // namespace
@@ -753,7 +927,7 @@ TEST_F(ProgramRecoveryTest, UnsavedMarksComeBackAfterAnExitAndASaveMakesTheCopyC
     ASSERT_EQ(window.questions.size(), 1u);
     EXPECT_EQ(window.questions[0].title, "恢复未保存的标记");
     EXPECT_TRUE(window.questions[0].text.starts_with(
-        "上次关闭时有未保存的标记（共 3 个物品，2 个有标记，保存于 "))
+        "上次关闭时有未保存的标记（"))
         << window.questions[0].text;
     ASSERT_EQ(program->table().rowCount(), 3u);
     EXPECT_EQ(program->table().name(0), "\xB3\xA4\xBD\xA3");
@@ -801,6 +975,74 @@ TEST_F(ProgramRecoveryTest, NoDiscardsTheCopy) {
         EXPECT_EQ(window.questions.size(), offered ? 1u : 0u);
         EXPECT_EQ(program->table().rowCount(), 0u);
     }
+}
+
+// Where no copy can be kept the user is told once, and Esc asks before unsaved
+// marks go; a fallback folder takes the copy where it can.
+TEST_F(ProgramRecoveryTest, ACopyThatCannotBeKeptIsToldOnceAndEscAsksFirst) {
+    const std::string path = exportFile("1;A;x\r\n2;B;y");
+    const std::string blocked = files.file("state-is-a-file");
+    writeBytes(blocked, "not a folder");
+    struct Case {
+        const char* name;
+        RecoveryFolders folders;
+        std::string reason;  // empty: the copy is kept
+    };
+    const std::string fallback = files.file("fallback");
+    const Case cases[] = {
+        {"a file where the folder should be", RecoveryFolders(blocked, ""), "该路径不是文件夹"},
+        {"no home at all", RecoveryFolders("", ""), "找不到用户的文件夹"},
+        {"the fallback takes it", RecoveryFolders(blocked, fallback), ""},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        FakeWindow window;
+        FakeKeys keys;
+        Program program(window, window, keys, ProgramClock{}, each.folders);
+        program.loadPath(path);
+        program.notifyKey(program.state().keys.ids[4]);  // F5: unsaved marks
+        const bool kept = each.reason.empty();
+        EXPECT_EQ(program.settleRecoveryCopy(), kept);
+        program.notifyKey(program.state().keys.ids[5]);
+        EXPECT_EQ(program.settleRecoveryCopy(), kept);
+        if (kept) {
+            EXPECT_TRUE(window.notices.empty());
+            program.run(CommandId::Close);
+            EXPECT_TRUE(window.questions.empty());
+            EXPECT_TRUE(window.closed);
+            continue;
+        }
+        ASSERT_EQ(window.notices.size(), 1u);  // once
+        EXPECT_EQ(window.notices[0].title, "恢复副本：");
+        EXPECT_TRUE(window.notices[0].text.starts_with("未保存的标记无法保护：" + each.reason))
+            << window.notices[0].text;
+        if (!each.folders.usual.empty()) {
+            EXPECT_NE(window.notices[0].text.find(each.folders.usual), std::string::npos);
+        }
+        window.answers = {false, true};
+        program.run(CommandId::Close);
+        ASSERT_EQ(window.questions.size(), 1u);
+        EXPECT_EQ(window.questions[0].text, "有未保存的标记，确定退出？");
+        EXPECT_FALSE(window.questions[0].yesIsDefault);
+        EXPECT_FALSE(window.closed);
+        program.run(CommandId::Close);
+        EXPECT_TRUE(window.closed);
+        // Once saved, Esc closes at once again.
+        window.closed = false;
+        window.savePaths.push_back(files.file("bestitem.ini"));
+        program.run(CommandId::Save);
+        program.run(CommandId::Close);
+        EXPECT_EQ(window.questions.size(), 2u);
+        EXPECT_TRUE(window.closed);
+    }
+    // The copy made in the fallback folder is offered at the next start.
+    FakeWindow window;
+    FakeKeys keys;
+    window.answers = {true};
+    Program program(window, window, keys, ProgramClock{}, RecoveryFolders(blocked, fallback));
+    program.offerRecovery();
+    ASSERT_EQ(window.questions.size(), 1u);
+    EXPECT_EQ(marksOf(program.table()), "0111 0111");
 }
 
 TEST_F(ProgramRecoveryTest, ACopyThatCannotBeReadIsToldInOneLineAndSetAside) {
