@@ -180,15 +180,15 @@ void Program::offerRecovery() {
 }
 
 // The rows and marks of the copy become the list, as loads would make them,
-// and the marks one step that undo takes back.
+// and the base of the history: undo stops there, so that no key can take the
+// restored marks back into nothing. They stay unsaved until a save.
 void Program::restore(RecoverableCopy copy) {
     RecoveredList list = copy.takeList();
     const std::size_t rows = list.table.rowCount();
     table_ = std::move(list.table);
     headerMayHaveChanged();
     const RowSpan all{0, rows};
-    history_.record(texts::kRecoveryStepLabel, MarkSnapshot::cleared(all),
-                    MarkSnapshot::take(table_, all));
+    savedState_ = kNeverSaved;
     if (recovery_) {
         for (const recovery::LoadRecord& load : list.loads) {
             recovery_->rowsAppended(table_, load.firstRow, load.rowCount, load.exportPath);

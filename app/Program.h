@@ -179,6 +179,8 @@ private:
     ProgramState state_;
     ItemTable table_;
     MarkHistory history_;
+    // No state of the history: marks that were never saved.
+    static constexpr std::uint64_t kNeverSaved = ~std::uint64_t{0};
     std::uint64_t savedState_ = 0;
     int keyRequests_ = 0;
     bool keysBound_ = false;

@@ -191,7 +191,6 @@ std::string matchingProgressText(std::uint64_t done, std::uint64_t total);
 // The recovery copy of unsaved marks: the question at start, and the one line
 // for a copy that could not be read.
 inline constexpr const char* kRecoveryQuestionTitle = "恢复未保存的标记";
-inline constexpr const char* kRecoveryStepLabel = "恢复未保存的标记";
 // `savedAt` is when the copy was last brought up to date (its date shows when
 // it is not `today`); `behindAtStep`: the copy fell behind after that step.
 std::string recoveryQuestion(std::size_t rows, std::size_t markedRows, const LocalDateTime& savedAt,

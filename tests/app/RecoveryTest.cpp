@@ -926,8 +926,7 @@ TEST_F(ProgramRecoveryTest, UnsavedMarksComeBackAfterAnExitAndASaveMakesTheCopyC
     program->offerRecovery();
     ASSERT_EQ(window.questions.size(), 1u);
     EXPECT_EQ(window.questions[0].title, "恢复未保存的标记");
-    EXPECT_TRUE(window.questions[0].text.starts_with(
-        "上次关闭时有未保存的标记（"))
+    EXPECT_TRUE(window.questions[0].text.starts_with("上次关闭时有未保存的标记（"))
         << window.questions[0].text;
     ASSERT_EQ(program->table().rowCount(), 3u);
     EXPECT_EQ(program->table().name(0), "\xB3\xA4\xBD\xA3");
@@ -940,9 +939,19 @@ TEST_F(ProgramRecoveryTest, UnsavedMarksComeBackAfterAnExitAndASaveMakesTheCopyC
     EXPECT_EQ(window.columnWidths[0], 50);
     EXPECT_TRUE(program->hasUnsavedMarks());
 
-    program->run(CommandId::Undo);  // one step
-    EXPECT_EQ(marksOf(program->table()), "0000 0000 0000");
-    program->run(CommandId::Redo);
+    // The restore is the base of the history: undo stops there. A key that
+    // changes nothing makes no step, so Ctrl+Z right after it reaches no further.
+    EXPECT_FALSE(program->canUndo());
+    window.selection = {1};
+    program->notifyKey(program->state().keys.ids[3]);  // F4 on a row that shows already
+    program->run(CommandId::Undo);
+    EXPECT_EQ(marksOf(program->table()), "0000 0111 0111");
+    window.selection = {0};
+    program->notifyKey(program->state().keys.ids[0]);  // F1
+    program->run(CommandId::Undo);
+    EXPECT_EQ(marksOf(program->table()), "0000 0111 0111");
+    EXPECT_FALSE(program->canUndo());
+    EXPECT_TRUE(program->hasUnsavedMarks());
     window.savePaths.push_back(files.file("bestitem.ini"));
     program->run(CommandId::Save);
     EXPECT_EQ(readBytes(files.file("bestitem.ini")),
