@@ -11,6 +11,7 @@
 #include "app/MarksImport.h"
 #include "app/NameMatcher.h"
 #include "app/NameSearch.h"
+#include "app/RowFields.h"
 #include "formats/BestItemReader.h"
 #include "formats/BestItemWriter.h"
 #include "formats/CodePage.h"
@@ -191,7 +192,8 @@ void Program::restore(RecoverableCopy copy) {
     savedState_ = kNeverSaved;
     if (recovery_) {
         for (const recovery::LoadRecord& load : list.loads) {
-            recovery_->rowsAppended(table_, load.firstRow, load.rowCount, load.exportPath);
+            recovery_->rowsAppended(table_, load.firstRow, load.rowCount, load.exportPath,
+                                    load.fieldSeparator);
         }
     }
     const std::string path = list.loads.empty() ? std::string() : list.loads.back().exportPath;
@@ -707,7 +709,7 @@ void Program::runRulesCommand() {
         plan = RulesPlan::compute(table_, rules.rules);
         before = MarkSnapshot::take(table_, plan->touched());
         after = plan->snapshotAfter(table_);
-        report = texts::rulesReportNotice(plan->result());
+        report = texts::rulesReportNotice(plan->result(), anyRowHasRecord(table_));
     });
     busy.end();
     if (!fits) {
@@ -867,6 +869,13 @@ void Program::dropFiles(const std::vector<std::string>& paths) {
     }
 }
 
+// A field search in rows without export fields finds nothing for want of them.
+const char* Program::notFoundText(std::size_t field) const {
+    return field != kNameField && field != 2 && !anyRowHasRecord(table_)
+               ? texts::kNotFoundNoFieldsText
+               : texts::kNotFoundText;
+}
+
 std::optional<std::string> Program::findPattern(std::string_view typedPattern) {
     const std::optional<std::string> gbk = encodeGbk(typedPattern);
     // Text GBK cannot hold is in no name: the empty pattern, which finds nothing.
@@ -901,7 +910,7 @@ std::string Program::findNext(const FindRequest& request, std::optional<std::siz
     }
     if (!found) {
         logEvent("found none");
-        return texts::kNotFoundText;
+        return notFoundText(request.field);
     }
     const std::size_t selected[] = {*found};
     view_.selectRows(selected);
@@ -927,7 +936,7 @@ std::string Program::selectMatching(const FindRequest& request) {
     }
     logEvent("found all " + std::to_string(found.size()));
     if (found.empty()) {
-        return texts::kNotFoundText;
+        return notFoundText(request.field);
     }
     view_.selectRows(found);
     return texts::foundText(found.size());

@@ -145,6 +145,7 @@ private:
     void restore(RecoverableCopy copy);
     // The typed pattern as GBK bytes, its runs of "*" made one; nothing when too long.
     static std::optional<std::string> findPattern(std::string_view typedPattern);
+    const char* notFoundText(std::size_t field) const;
     void runLoadCommand();
     void runSaveCommand();
     void runImportCommand();

@@ -453,18 +453,19 @@ RecoveryWriter::~RecoveryWriter() {
 }
 
 void RecoveryWriter::rowsAppended(const ItemTable& table, std::size_t first, std::size_t count,
-                                  std::string_view exportPath) {
+                                  std::string_view exportPath, char fieldSeparator) {
     const std::size_t end = std::min(table.rowCount(), first + std::min(count, table.rowCount()));
     if (closed_ || !worker_ || end <= rowsHandedOver_) {
         return;
     }
-    if (waitingRows_ && waitingRows_->exportPath != exportPath) {
+    if (waitingRows_ && (waitingRows_->exportPath != exportPath ||
+                         waitingRows_->fieldSeparator != fieldSeparator)) {
         catchUp();  // one record per export
     }
     if (waitingRows_) {
         waitingRows_->end = end;
     } else {
-        waitingRows_ = WaitingRows{&table, end, std::string(exportPath), clock_()};
+        waitingRows_ = WaitingRows{&table, end, std::string(exportPath), clock_(), fieldSeparator};
     }
 }
 
@@ -485,8 +486,8 @@ void RecoveryWriter::catchUp() {
         works[0].kind = Work::Kind::Rows;
         works[0].time = rows.time;
         works[0].step = steps_;
-        works[0].rowsRecord =
-            recovery::rowsRecord(works[0].time, table, from, end - from, rows.exportPath);
+        works[0].rowsRecord = recovery::rowsRecord(works[0].time, table, from, end - from,
+                                                   rows.exportPath, rows.fieldSeparator);
         works[0].rowCount = end - from;
         // Rows come with empty marks but from an import into an empty list or
         // a restored copy; marks that come with rows were never saved here.

@@ -70,7 +70,7 @@ public:
     // outlive this writer, at catchUp() or at the next call other than this
     // one: a load's rows reach the screen first.
     void rowsAppended(const ItemTable& table, std::size_t first, std::size_t count,
-                      std::string_view exportPath);
+                      std::string_view exportPath, char fieldSeparator = ';');
     // Hands the rows told of by rowsAppended over to the disk.
     void catchUp();
     // The marks of these rows changed (a key, an import, undo, redo);
@@ -100,6 +100,7 @@ private:
         std::size_t end;
         std::string exportPath;
         std::int64_t time;
+        char fieldSeparator;
     };
 
     Clock clock_;

@@ -491,7 +491,7 @@ Notice rulesUnreadableNotice(const std::string& path, const ReadProblem& problem
                 "\r\n物品的标记没有改变。"};
 }
 
-Notice rulesReportNotice(const RulesResult& result) {
+Notice rulesReportNotice(const RulesResult& result, bool rowsHaveFields) {
     if (result.rules.empty()) {
         return {NoticeKind::Information, "规则应用完成：",
                 "规则文件中没有规则，物品的标记没有改变。"};
@@ -511,6 +511,11 @@ Notice rulesReportNotice(const RulesResult& result) {
     if (shown < result.rules.size()) {
         text += "\r\n……（共 " + groupedNumber(result.rules.size()) + " 条规则，只列出前 " +
                 groupedNumber(shown) + " 条）";
+    }
+    if (!rowsHaveFields) {
+        text +=
+            "\r\n\r\n注意：列表中的物品没有导出文件的字段（只有名称，即 $2），"
+            "按其他字段的条件不会符合任何物品。请先载入导出文件。";
     }
     Notice notice{NoticeKind::Information, "规则应用完成：", text};
     notice.reportedRows = result.rowsMet;

@@ -176,6 +176,9 @@ std::string foundText(std::size_t count);
 // The row "查找下一个" selected, counted from 1 as the list numbers rows.
 std::string foundRowText(std::size_t row);
 inline constexpr const char* kNotFoundText = "没有找到";
+// Nothing found by a field, in a list whose rows hold no export fields.
+inline constexpr const char* kNotFoundNoFieldsText =
+    "没有找到：列表中的物品没有导出文件的字段，只能按名称（$2）查找";
 // Longer patterns are refused, so that no pattern makes finding slow.
 inline constexpr std::size_t kMaxPatternBytes = 1000;
 inline constexpr const char* kPatternTooLongText = "查找内容太长（超过 1,000 字节），请缩短后再试";
@@ -221,7 +224,8 @@ inline constexpr std::size_t kRuleCountsShown = 30;
 std::string ruleErrorText(const RuleError& error);
 Notice rulesRefusedNotice(const std::string& path, const RuleError& error);
 Notice rulesUnreadableNotice(const std::string& path, const ReadProblem& problem);
-Notice rulesReportNotice(const RulesResult& result);
+// `rowsHaveFields`: some row holds the fields of an export record.
+Notice rulesReportNotice(const RulesResult& result, bool rowsHaveFields = true);
 
 // The tool tip of a name cell: "$1 123  $2 长剑  $3 StdMode 5".
 inline constexpr const char* kTipFieldSeparator = "  ";

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 namespace bestitem::recovery {
 namespace {
@@ -332,6 +334,95 @@ Damage replayLog(std::string_view log, CopyState& state) {
     }
 }
 
+bool isText(std::string_view text) {
+    return text.find('\0') == std::string_view::npos;
+}
+
+bool readPlainRows(ByteReader& in, std::uint64_t count, ItemTable& table) {
+    table.reserve(table.rowCount() + count, 0);
+    for (std::uint64_t n = 0; n < count; ++n) {
+        const std::string_view number = in.text();
+        const std::string_view name = in.text();
+        if (!in.ok() || !isText(number) || !isText(name)) {
+            return false;
+        }
+        table.appendRow(number, name);
+    }
+    return true;
+}
+
+// The number as the table stores it plainly; nothing for a text it keeps aside.
+std::optional<std::uint32_t> plainNumber(std::string_view text) {
+    if (text.empty() || text.size() > 10 || (text[0] == '0' && text.size() > 1)) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return value < 0xFFFFFFFFu ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(value))
+                               : std::nullopt;
+}
+
+// Rows with their records, appended as a load appends them: the records become
+// one text, CR LF between them, as in an export.
+bool readRowsWithRecords(ByteReader& in, std::uint64_t count, ItemTable& table) {
+    struct Row {
+        std::string_view number;
+        std::string_view name;
+        std::string_view record;
+    };
+    std::vector<Row> rows;
+    rows.reserve(static_cast<std::size_t>(count));
+    std::size_t bytes = 0;
+    for (std::uint64_t n = 0; n < count; ++n) {
+        Row row{in.text(), in.text(), in.text()};
+        if (!in.ok() || !isText(row.number) || !isText(row.name) || !isText(row.record)) {
+            return false;
+        }
+        bytes += row.record.size() + 2 + row.name.size();
+        rows.push_back(row);
+    }
+    // The records first, then the names: the batch takes both from one text.
+    std::string source;
+    source.reserve(bytes);
+    for (const Row& row : rows) {
+        source.append(row.record).append("\r\n");
+    }
+    const std::size_t namesStart = source.size();
+    for (const Row& row : rows) {
+        source.append(row.name);
+    }
+    const std::size_t firstRow = table.rowCount();
+    std::vector<std::pair<std::size_t, std::string_view>> keptAside;
+    {
+        ItemTable::SliceBatch batch(table, source);
+        batch.reserve(rows.size(), source.size() - namesStart);
+        std::size_t recordAt = 0;
+        std::size_t nameAt = namesStart;
+        for (std::size_t index = 0; index < rows.size(); ++index) {
+            const Row& row = rows[index];
+            const std::optional<std::uint32_t> number = plainNumber(row.number);
+            if (!number) {
+                keptAside.emplace_back(index, row.number);
+            }
+            batch.append(number.value_or(0),
+                         std::string_view(source).substr(nameAt, row.name.size()),
+                         std::string_view(source).substr(recordAt, row.record.size()));
+            recordAt += row.record.size() + 2;
+            nameAt += row.name.size();
+        }
+        batch.finish();
+    }
+    for (const auto& [index, number] : keptAside) {
+        table.setCell(firstRow + index, NumberColumn, number);
+    }
+    return true;
+}
+
 }  // namespace
 
 std::uint32_t crc32(std::string_view bytes) {
@@ -452,7 +543,7 @@ std::string copyFile(std::uint64_t setId, std::uint64_t generation, std::int64_t
 }
 
 RecordBytes rowsRecord(std::int64_t time, const ItemTable& table, std::size_t first,
-                       std::size_t count, std::string_view exportPath) {
+                       std::size_t count, std::string_view exportPath, char fieldSeparator) {
     RecordBytes record = startRecord<RecordBytes>();
     ByteWriter out(record);
     out.u8(kRowsKind);
@@ -460,6 +551,12 @@ RecordBytes rowsRecord(std::int64_t time, const ItemTable& table, std::size_t fi
     out.u64(first);
     out.u64(count);
     out.text(exportPath);
+    out.u8(static_cast<std::uint8_t>(fieldSeparator));
+    bool withRecords = false;
+    for (std::size_t row = first; row < first + count && !withRecords; ++row) {
+        withRecords = !table.record(row).empty();
+    }
+    out.u8(withRecords ? 1 : 0);
     // Written straight into the text, room made in big steps: this runs on the
     // interface thread, once per row of a load.
     std::size_t used = record.size();
@@ -480,12 +577,16 @@ RecordBytes rowsRecord(std::int64_t time, const ItemTable& table, std::size_t fi
     for (std::size_t row = first; row < first + count; ++row) {
         const std::string number = table.cell(row, NumberColumn);
         const std::string_view name = table.name(row);
-        const std::size_t most = 20 + number.size() + name.size();
+        const std::string_view fields = withRecords ? table.record(row) : std::string_view();
+        const std::size_t most = 30 + number.size() + name.size() + fields.size();
         if (record.size() - used < most) {
             record.resize(std::max(record.size() * 3 / 2, used + most));
         }
         put(number);
         put(name);
+        if (withRecords) {
+            put(fields);
+        }
     }
     record.resize(used);
     return record;
@@ -571,24 +672,20 @@ Damage readRows(std::string_view rows, std::uint64_t setId, std::uint64_t rowCou
         const std::uint64_t first = in.u64();
         const std::uint64_t count = in.u64();
         const std::string_view path = in.text();
+        const auto separator = static_cast<char>(in.u8());
+        const bool withRecords = in.flag();
         if (!in.ok() || kind != kRowsKind || first != read || count > rowCount - read ||
-            count > in.left() / 2) {
+            count > in.left() / (withRecords ? 3 : 2)) {
             return Damage::Damaged;
         }
-        table.reserve(table.rowCount() + count, 0);
-        for (std::uint64_t n = 0; n < count; ++n) {
-            const std::string_view number = in.text();
-            const std::string_view name = in.text();
-            if (!in.ok() || number.find('\0') != std::string_view::npos ||
-                name.find('\0') != std::string_view::npos) {
-                return Damage::Damaged;
-            }
-            table.appendRow(number, name);
+        if (withRecords ? !readRowsWithRecords(in, count, table)
+                        : !readPlainRows(in, count, table)) {
+            return Damage::Damaged;
         }
         if (in.left() != 0) {
             return Damage::Damaged;
         }
-        loads.push_back({std::string(path), first, count});
+        loads.push_back({std::string(path), first, count, separator});
         read += count;
     }
     return Damage::None;

@@ -76,10 +76,12 @@ std::string logFileHeader(std::uint64_t setId, std::uint64_t generation);
 // it came when it fell behind.
 std::string copyFile(std::uint64_t setId, std::uint64_t generation, std::int64_t time,
                      std::uint64_t step, bool unsaved, const MarkCells& marks);
-// Rows [first, first + count) of the table with their number and name texts,
-// not yet sealed: sealRecord() computes its checksum, off the table's thread.
+// Rows [first, first + count) of the table with their number and name texts
+// and the export records they were read from, with the load's field
+// separator; not yet sealed: sealRecord() computes its checksum, off the
+// table's thread.
 RecordBytes rowsRecord(std::int64_t time, const ItemTable& table, std::size_t first,
-                       std::size_t count, std::string_view exportPath);
+                       std::size_t count, std::string_view exportPath, char fieldSeparator = ';');
 // The marks of rows [first, first + count) as `marks` holds them.
 std::string marksRecord(std::int64_t time, std::uint64_t step, bool unsaved, const MarkCells& marks,
                         std::uint64_t first, std::uint64_t count);
@@ -108,6 +110,7 @@ struct LoadRecord {
     std::string exportPath;
     std::uint64_t firstRow = 0;
     std::uint64_t rowCount = 0;
+    char fieldSeparator = ';';
 };
 
 // Appends the first `rowCount` rows of a rows file to the table. Rows behind

@@ -1054,6 +1054,61 @@ TEST_F(ProgramRecoveryTest, ACopyThatCannotBeKeptIsToldOnceAndEscAsksFirst) {
     EXPECT_EQ(marksOf(program.table()), "0111 0111");
 }
 
+// The restored rows keep the records they were loaded from: rules, find and
+// the name's tip read their fields as after the load.
+TEST_F(ProgramRecoveryTest, RestoredRowsKeepTheirExportFields) {
+    const std::string path = exportFile("1;A;10;x\r\n2;B;20;y\r\n3;C;30;z");
+    const std::string rules = files.file("rules.txt");
+    writeBytes(rules, "贵重 $3>15\n");
+    {
+        FakeWindow window;
+        FakeKeys keys;
+        auto program = start(window, keys);
+        program->loadPath(path);
+        window.selection = {0};
+        program->notifyKey(program->state().keys.ids[3]);  // F4
+    }
+    FakeWindow window;
+    FakeKeys keys;
+    window.answers = {true};
+    auto program = start(window, keys);
+    program->offerRecovery();
+    ASSERT_EQ(program->table().rowCount(), 3u);
+    EXPECT_EQ(program->table().record(1), "2;B;20;y");
+    EXPECT_EQ(program->table().cell(2, 0), "3");
+    EXPECT_EQ(program->findFields().size(), 5u);  // the name, $1 .. $4
+    EXPECT_NE(program->nameTip(2).find("30"), std::string::npos) << program->nameTip(2);
+    window.openPaths.push_back(rules);
+    program->run(CommandId::ApplyRules);
+    ASSERT_FALSE(window.notices.empty());
+    EXPECT_NE(window.notices.back().text.find("共有 2 个物品符合规则"), std::string::npos)
+        << window.notices.back().text;
+    EXPECT_EQ(marksOf(program->table()), "0001 0111 0111");
+}
+
+// Rows without export fields (an import into an empty list): a rule or a find
+// by a field says why nothing is met rather than just 0.
+TEST_F(ProgramRecoveryTest, RulesAndFindSayWhenRowsHaveNoFields) {
+    const std::string marks = files.file("bestitem.ini");
+    writeBytes(marks, "Version=20191122\r\nA=0,0,0,1\r\nB=0,0,0,0\r\n");
+    const std::string rules = files.file("rules.txt");
+    writeBytes(rules, "贵重 $3>15\n");
+    FakeWindow window;
+    FakeKeys keys;
+    auto program = start(window, keys);
+    program->importPath(marks);
+    ASSERT_EQ(program->table().rowCount(), 2u);
+    window.openPaths.push_back(rules);
+    program->run(CommandId::ApplyRules);
+    ASSERT_FALSE(window.notices.empty());
+    EXPECT_NE(window.notices.back().text.find("列表中的物品没有导出文件的字段"), std::string::npos)
+        << window.notices.back().text;
+    EXPECT_EQ(program->findNext(Program::FindRequest{3, FieldOperator::Equal, "1"}, std::nullopt),
+              texts::kNotFoundNoFieldsText);
+    EXPECT_EQ(program->findNext(Program::FindRequest{2, FieldOperator::Equal, "Z"}, std::nullopt),
+              texts::kNotFoundText);
+}
+
 TEST_F(ProgramRecoveryTest, ACopyThatCannotBeReadIsToldInOneLineAndSetAside) {
     writeBytes(state.file("recovery-999999-0123456789abcdef.copy"), "not a copy at all");
     FakeWindow window;
