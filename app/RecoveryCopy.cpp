@@ -64,8 +64,8 @@ struct Work {
     recovery::MarkRows marks;  // Marks
 };
 
-// Larger than any copy of the largest list.
-constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 40;
+// A copy is written (as "*.copy.new") beside its name and moved over it.
+constexpr std::string_view kNewCopySuffix = ".copy.new";
 
 }  // namespace
 
@@ -609,7 +609,7 @@ std::vector<std::string> setsIn(const std::string& folder) {
             continue;
         }
         for (std::string_view suffix :
-             {kCopySuffix, kBehindSuffix, kRowsSuffix, kLogSuffix, kLockSuffix}) {
+             {kCopySuffix, kNewCopySuffix, kBehindSuffix, kRowsSuffix, kLogSuffix, kLockSuffix}) {
             if (name.size() > kNamePrefix.size() + suffix.size() && name.ends_with(suffix)) {
                 names.insert(name.substr(0, name.size() - suffix.size()));
             }
@@ -623,7 +623,8 @@ std::vector<std::string> setsIn(const std::string& folder) {
 }
 
 void removeSet(const std::string& base) {
-    for (std::string_view suffix : {kCopySuffix, kBehindSuffix, kRowsSuffix, kLogSuffix}) {
+    for (std::string_view suffix :
+         {kCopySuffix, kNewCopySuffix, kBehindSuffix, kRowsSuffix, kLogSuffix}) {
         removeFile(withSuffix(base, suffix));
     }
 }
@@ -651,10 +652,22 @@ std::string setAside(const std::string& base) {
     return kept;
 }
 
-std::string unreadableNotice(const std::string& base) {
+// `version`: the format of a copy of another version; 0 for damage.
+std::string unreadableNotice(const std::string& base, std::uint32_t version = 0) {
     const std::string kept = setAside(base);
-    return kept.empty() ? texts::recoveryCopyUnreadableText(withSuffix(base, kCopySuffix))
+    if (kept.empty()) {
+        return texts::recoveryCopyUnreadableText(withSuffix(base, kCopySuffix));
+    }
+    return version != 0 ? texts::recoveryCopyOtherVersionText(kept, version)
                         : texts::recoveryCopySetAsideText(kept);
+}
+
+// A file's size without reading it; 0 when it is missing.
+std::uint64_t sizeOf(const std::string& path) {
+    std::string nothing;
+    std::uint64_t size = 0;
+    readPrivateFile(path, 0, nothing, &size);
+    return size;
 }
 
 // The set's copy: the current one, else the one that fell behind.
@@ -668,24 +681,32 @@ std::string copyOf(const std::string& base, bool* behind = nullptr) {
     return useBehind ? withSuffix(base, kBehindSuffix) : current;
 }
 
-bool readState(const std::string& base, recovery::CopyState& state, bool& behind) {
+// Sizes come first: the rows file bounds how many rows a copy may claim (two
+// bytes a row at least), and that bounds the copy and its log, so a huge or
+// crafted file is set aside without being read or making any rows.
+recovery::Damage readState(const std::string& base, recovery::CopyState& state, bool& behind) {
+    const std::uint64_t rowsBytes = sizeOf(withSuffix(base, kRowsSuffix));
+    const std::uint64_t maxRows = rowsBytes / 2;
+    constexpr std::uint64_t kSlack = std::uint64_t{2} << 20;
     std::string copy;
     std::string log;
-    if (readPrivateFile(copyOf(base, &behind), kMaxFileBytes, copy) != PrivateRead::Read) {
-        return false;
+    // Four bits a row, and cells kept aside of a few bytes each.
+    if (readPrivateFile(copyOf(base, &behind), kSlack + maxRows * 16, copy) != PrivateRead::Read) {
+        return recovery::Damage::Damaged;
     }
-    const PrivateRead logRead = readPrivateFile(withSuffix(base, kLogSuffix), kMaxFileBytes, log);
+    const std::uint64_t maxLog = 2 * copy.size() + kSlack + maxRows * 64;
+    const PrivateRead logRead = readPrivateFile(withSuffix(base, kLogSuffix), maxLog, log);
     if (logRead != PrivateRead::Read && logRead != PrivateRead::Missing) {
-        return false;
+        return recovery::Damage::Damaged;
     }
-    return recovery::readCopy(copy, log, state) == recovery::Damage::None;
+    return recovery::readCopy(copy, log, state, maxRows);
 }
 
 bool readList(const std::string& base, const recovery::CopyState& state, RecoveredList& list) {
     const std::uint64_t rowCount = state.marks.rowCount();
     if (rowCount > 0) {
         std::string rows;
-        if (readPrivateFile(withSuffix(base, kRowsSuffix), kMaxFileBytes, rows) !=
+        if (readPrivateFile(withSuffix(base, kRowsSuffix), ~std::uint64_t{0}, rows) !=
                 PrivateRead::Read ||
             recovery::readRows(rows, state.setId, rowCount, list.table, list.loads) !=
                 recovery::Damage::None) {
@@ -731,6 +752,13 @@ RecoverySearch findRecoverable(const std::string& folder) {
     if (folder.empty()) {
         return search;
     }
+    // Temporary files of saves an older version made here, cut short by a kill.
+    for (const std::string& name : folderEntryNames(folder)) {
+        if (name.starts_with(".bestitem-") &&
+            entryKind(joinPath(folder, name)) == EntryKind::OwnFile) {
+            removeFile(joinPath(folder, name));
+        }
+    }
     std::vector<Candidate> candidates;
     for (const std::string& base : setsIn(folder)) {
         std::optional<ProcessLock> lock = ProcessLock::tryAcquire(withSuffix(base, kLockSuffix));
@@ -744,13 +772,15 @@ RecoverySearch findRecoverable(const std::string& folder) {
         }
         recovery::CopyState state;
         bool behind = false;
-        bool read = false;
+        recovery::Damage damage = recovery::Damage::Damaged;
         try {
-            read = readState(base, state, behind);
+            damage = readState(base, state, behind);
         } catch (const std::bad_alloc&) {
         }
-        if (!read) {
-            search.notices.push_back(unreadableNotice(base));
+        removeFile(withSuffix(base, kNewCopySuffix));  // a write cut short by the end
+        if (damage != recovery::Damage::None) {
+            search.notices.push_back(unreadableNotice(
+                base, damage == recovery::Damage::WrongVersion ? state.version : 0));
             lock->removeAndRelease();
         } else if (!state.unsaved) {
             removeSet(base);

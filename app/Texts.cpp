@@ -420,6 +420,11 @@ std::string recoveryCopySetAsideText(const std::string& keptPath) {
     return "恢复副本无法读取，已另存为 " + keptPath;
 }
 
+std::string recoveryCopyOtherVersionText(const std::string& keptPath, std::uint32_t version) {
+    return "恢复副本由另一版本的程序写成（副本格式 " + std::to_string(version) +
+           "），本程序无法读取，已另存为 " + keptPath;
+}
+
 std::string recoveryCopyUnreadableText(const std::string& path) {
     return "恢复副本无法读取，也无法移到一旁：" + path;
 }

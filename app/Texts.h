@@ -208,6 +208,8 @@ inline constexpr const char* kRecoveryNoticeTitle = "恢复副本：";
 // `keptPath`: where the copy was set aside; else it could not even be moved.
 std::string recoveryCopySetAsideText(const std::string& keptPath);
 std::string recoveryCopyUnreadableText(const std::string& path);
+// A copy in a format of another version of the program, set aside.
+std::string recoveryCopyOtherVersionText(const std::string& keptPath, std::uint32_t version);
 
 // 1234567 -> "1,234,567".
 std::string groupedNumber(std::uint64_t value);

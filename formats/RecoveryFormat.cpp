@@ -619,7 +619,8 @@ std::string stateRecord(std::int64_t time, std::uint64_t step, bool unsaved) {
     return record;
 }
 
-Damage readCopy(std::string_view copy, std::string_view log, CopyState& state) {
+Damage readCopy(std::string_view copy, std::string_view log, CopyState& state,
+                std::uint64_t maxRows) {
     ByteReader in(copy);
     if (const Damage damage = readHeaderStart(in, kCopyMagic, &state.version);
         damage != Damage::None) {
@@ -636,7 +637,7 @@ Damage readCopy(std::string_view copy, std::string_view log, CopyState& state) {
     state.step = in.u64();
     state.unsaved = in.flag();
     const std::uint64_t rowCount = in.u64();
-    if (!in.ok() || rowCount > kMaxRows) {
+    if (!in.ok() || rowCount > std::min(maxRows, kMaxRows)) {
         return Damage::Damaged;
     }
     MarkRows rows;

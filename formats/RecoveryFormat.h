@@ -103,8 +103,10 @@ struct CopyState {
 };
 
 // Reads a copy and replays its log (empty when there is none) onto it. A last
-// log record cut short is left out; any other fault is damage.
-Damage readCopy(std::string_view copy, std::string_view log, CopyState& state);
+// log record cut short is left out; any other fault is damage, and so is a
+// copy claiming more than `maxRows` rows (checked before any row is made).
+Damage readCopy(std::string_view copy, std::string_view log, CopyState& state,
+                std::uint64_t maxRows = 0x7FFFFFFF);
 
 struct LoadRecord {
     std::string exportPath;

@@ -505,7 +505,9 @@ TEST(RecoveryCopy, DamagedCopiesAreSetAsideAndNeverOffered) {
         EXPECT_FALSE(search.copy.has_value());
         ASSERT_EQ(search.notices.size(), 1u);
         const std::string kept = joinPath(set.dir.file(name), copyName + ".bad");
-        EXPECT_EQ(search.notices[0], texts::recoveryCopySetAsideText(kept));
+        EXPECT_EQ(search.notices[0], damaged.name == "copy of another version"
+                                         ? texts::recoveryCopyOtherVersionText(kept, 9)
+                                         : texts::recoveryCopySetAsideText(kept));
         EXPECT_EQ(search.notices[0].find_first_of("\r\n"), std::string::npos);
         const std::vector<std::string> left = namesIn(set.dir.file(name));
         EXPECT_TRUE(std::find(left.begin(), left.end(), copyName + ".bad") != left.end());
@@ -667,6 +669,52 @@ private:
     std::string name_;
     std::optional<std::string> old_;
 };
+
+// A copy whose header claims more rows than its rows file can hold, a huge
+// copy of random bytes: set aside from their sizes and headers, before any row
+// is made. Leftovers of writes cut short go.
+TEST(RecoveryCopy, AHugeOrCraftedCopyIsSetAsideFromItsHeaderAndSize) {
+    TempDir dir;
+    const std::string folder = dir.file("state");
+    fs::create_directory(pathOf(folder));
+    std::string crafted = "BIRECOPY";
+    const auto put = [&crafted](std::uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            crafted.push_back(static_cast<char>(value >> (8 * i)));
+        }
+    };
+    put(recovery::kFormatVersion, 4);
+    put(1, 8);              // set
+    put(1, 8);              // generation
+    put(1'700'000'000, 8);  // time
+    put(0, 8);              // step
+    put(1, 1);              // unsaved
+    put(0x7FFFFFFF, 8);     // rows
+    put(1, 1);              // one pattern for all rows
+    put(0x0F, 1);
+    put(0, 8);  // no cells kept aside
+    put(recovery::crc32(crafted), 4);
+    recovery::CopyState state;
+    EXPECT_EQ(recovery::readCopy(crafted, "", state, 1000), recovery::Damage::Damaged);
+    EXPECT_EQ(state.marks.rowCount(), 0u);
+
+    writeBytes(folder + "/recovery-1-0000000000000001.copy", crafted);
+    writeBytes(folder + "/recovery-1-0000000000000001.rows", recovery::rowsFileHeader(1));
+    std::string noise(std::size_t{8} << 20, '\0');
+    std::mt19937 random(1);
+    for (char& byte : noise) {
+        byte = static_cast<char>(random());
+    }
+    writeBytes(folder + "/recovery-2-0000000000000002.copy", noise);
+    writeBytes(folder + "/recovery-3-0000000000000003.copy.new", "cut short");
+    writeBytes(folder + "/.bestitem-Ab12Cd", "cut short");
+    RecoverySearch search = findRecoverable(folder);
+    EXPECT_FALSE(search.copy.has_value());
+    EXPECT_EQ(search.notices.size(), 2u);
+    for (const std::string& name : namesIn(folder)) {
+        EXPECT_TRUE(name.ends_with(".bad")) << name;
+    }
+}
 
 #ifndef _WIN32
 // A link planted at a recovery file's name, or a state folder that is a link,
