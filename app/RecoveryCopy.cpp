@@ -334,6 +334,7 @@ private:
             return false;
         }
         hasCopy_ = true;
+        onDisk_.copyBits(marks_, 0, marks_.rowCount());
         ++generation_;
         copyBytes_ = bytes.size();
         spans_.clear();
@@ -367,7 +368,7 @@ private:
         std::string steps;
         for (const RowSpan& span : merged) {
             steps += recovery::marksRecord(time_, step_, unsaved_, marks_, span.first,
-                                           span.end - span.first);
+                                           span.end - span.first, &onDisk_);
         }
         if (merged.empty()) {
             steps = recovery::stateRecord(time_, step_, unsaved_);
@@ -380,6 +381,9 @@ private:
             log_.truncate(whole);
             needCopy_ = true;  // the next attempt writes everything afresh
             return false;
+        }
+        for (const RowSpan& span : merged) {
+            onDisk_.copyBits(marks_, span.first, span.end - span.first);
         }
         return true;
     }
@@ -423,6 +427,9 @@ private:
     AppendFile rows_;
     AppendFile log_;
     recovery::MarkCells marks_;
+    // The marks as a reader of the files on disk has them: steps are written
+    // as changes against them.
+    recovery::MarkCells onDisk_;
     std::vector<recovery::RecordBytes> pendingRows_;
     std::vector<RowSpan> spans_;
     bool stateChanged_ = false;

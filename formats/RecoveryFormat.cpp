@@ -173,18 +173,63 @@ std::uint64_t customKey(std::uint64_t row, int column) {
     return row * kMarkColumnCount + static_cast<std::uint64_t>(column - kFirstMarkColumn);
 }
 
-// Marks of rows [first, first + count): one pattern when they all agree, four
-// bits a row otherwise, then the cells kept aside.
+enum MarksForm : std::uint8_t { kNibbles = 0, kUniform = 1, kRuns = 2 };
+
+// A run: (length << 5) | (pattern << 1) | 1 for rows set to the pattern,
+// length << 1 for rows that kept their marks.
+constexpr int kRunLengthShift = 5;
+
+// The runs of rows [first, end) against `before`, or nothing once they would
+// take `limit` bytes or more.
+std::optional<std::string> marksAsRuns(const MarkCells& marks, const MarkCells& before,
+                                       std::uint64_t first, std::uint64_t end, std::size_t limit) {
+    std::string runs;
+    ByteWriter<std::string> out(runs);
+    std::uint64_t row = first;
+    while (row < end) {
+        const std::uint8_t pattern = marks.bits(row);
+        std::uint64_t length = 1;
+        // A row that kept its marks joins a run of rows set to the same pattern.
+        if (pattern != before.bits(row) || (row + 1 < end && marks.bits(row + 1) == pattern)) {
+            while (row + length < end && marks.bits(row + length) == pattern) {
+                ++length;
+            }
+            out.varint((length << kRunLengthShift) | (std::uint64_t{pattern} << 1) | 1);
+        } else {
+            while (row + length < end && marks.bits(row + length) == before.bits(row + length) &&
+                   !(row + length + 1 < end &&
+                     marks.bits(row + length + 1) == marks.bits(row + length))) {
+                ++length;
+            }
+            out.varint(length << 1);
+        }
+        row += length;
+        if (runs.size() >= limit) {
+            return std::nullopt;
+        }
+    }
+    return runs;
+}
+
+// Marks of rows [first, first + count): one pattern when they all agree, else
+// runs against `before` or four bits a row, whichever is shorter; then the
+// cells kept aside.
 void writeMarks(ByteWriter<std::string>& out, const MarkCells& marks, std::uint64_t first,
-                std::uint64_t count) {
+                std::uint64_t count, const MarkCells* before = nullptr) {
     const std::uint64_t end = first + count;
     bool uniform = true;
     for (std::uint64_t row = first + 1; row < end && uniform; ++row) {
         uniform = marks.bits(row) == marks.bits(first);
     }
-    out.u8(uniform ? 1 : 0);
+    std::optional<std::string> runs;
+    if (!uniform && before != nullptr) {
+        runs = marksAsRuns(marks, *before, first, end, static_cast<std::size_t>((count + 1) / 2));
+    }
+    out.u8(uniform ? kUniform : runs ? kRuns : kNibbles);
     if (uniform) {
         out.u8(count > 0 ? marks.bits(first) : 0);
+    } else if (runs) {
+        out.text(*runs);
     } else {
         for (std::uint64_t row = first; row < end; row += 2) {
             const std::uint8_t high = row + 1 < end ? marks.bits(row + 1) : 0;
@@ -202,15 +247,45 @@ void writeMarks(ByteWriter<std::string>& out, const MarkCells& marks, std::uint6
     }
 }
 
-bool readMarks(ByteReader& in, std::uint64_t first, std::uint64_t count, MarkRows& rows) {
+// Rows as runs against the marks before them; false when the runs do not
+// cover the rows exactly.
+bool readRuns(ByteReader& in, const MarkCells& before, MarkRows& rows) {
+    ByteReader runs(in.text());
+    if (!in.ok()) {
+        return false;
+    }
+    std::uint64_t index = 0;
+    while (index < rows.count && runs.left() > 0) {
+        const std::uint64_t run = runs.varint();
+        const bool set = (run & 1) != 0;
+        const std::uint64_t length = set ? run >> kRunLengthShift : run >> 1;
+        const auto pattern = static_cast<std::uint8_t>((run >> 1) & 0x0F);
+        if (!runs.ok() || length == 0 || length > rows.count - index) {
+            return false;
+        }
+        for (std::uint64_t n = 0; n < length; ++n, ++index) {
+            rows.bits[index] = set ? pattern : before.bits(rows.first + index);
+        }
+    }
+    return index == rows.count && runs.left() == 0;
+}
+
+bool readMarks(ByteReader& in, std::uint64_t first, std::uint64_t count, MarkRows& rows,
+               const MarkCells* before = nullptr) {
     rows.first = first;
     rows.count = count;
-    const bool uniform = in.flag();
-    if (!in.ok() || (!uniform && (count + 1) / 2 > in.left())) {
+    const std::uint8_t form = in.u8();
+    const bool uniform = form == kUniform;
+    if (!in.ok() || form > kRuns || (form == kRuns && before == nullptr) ||
+        (form == kNibbles && (count + 1) / 2 > in.left())) {
         return false;
     }
     rows.bits.resize(count);
-    if (uniform) {
+    if (form == kRuns) {
+        if (!readRuns(in, *before, rows)) {
+            return false;
+        }
+    } else if (uniform) {
         const std::uint8_t pattern = in.u8();
         if (pattern > 0x0F) {
             return false;
@@ -318,7 +393,7 @@ Damage replayLog(std::string_view log, CopyState& state) {
             const std::uint64_t rowCount = state.marks.rowCount();
             MarkRows rows;
             if (!in.ok() || first > rowCount || count > rowCount - first ||
-                !readMarks(in, first, count, rows)) {
+                !readMarks(in, first, count, rows, &state.marks)) {
                 return Damage::Damaged;
             }
             state.marks.assign(rows);
@@ -491,6 +566,15 @@ void MarkCells::assign(const MarkRows& rows) {
     }
 }
 
+void MarkCells::copyBits(const MarkCells& other, std::uint64_t first, std::uint64_t count) {
+    if (bits_.size() < other.bits_.size()) {
+        bits_.resize(other.bits_.size(), 0);
+    }
+    std::copy(other.bits_.begin() + static_cast<std::ptrdiff_t>(first),
+              other.bits_.begin() + static_cast<std::ptrdiff_t>(first + count),
+              bits_.begin() + static_cast<std::ptrdiff_t>(first));
+}
+
 std::uint64_t MarkCells::markedRows() const {
     std::uint64_t marked = 0;
     for (std::uint8_t bits : bits_) {
@@ -593,7 +677,7 @@ RecordBytes rowsRecord(std::int64_t time, const ItemTable& table, std::size_t fi
 }
 
 std::string marksRecord(std::int64_t time, std::uint64_t step, bool unsaved, const MarkCells& marks,
-                        std::uint64_t first, std::uint64_t count) {
+                        std::uint64_t first, std::uint64_t count, const MarkCells* before) {
     std::string record = startRecord();
     record.reserve(kRecordHeaderSize + 64 + count / 2);
     ByteWriter out(record);
@@ -603,7 +687,7 @@ std::string marksRecord(std::int64_t time, std::uint64_t step, bool unsaved, con
     out.u8(unsaved ? 1 : 0);
     out.u64(first);
     out.u64(count);
-    writeMarks(out, marks, first, count);
+    writeMarks(out, marks, first, count, before);
     sealRecord(record);
     return record;
 }

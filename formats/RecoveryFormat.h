@@ -60,6 +60,9 @@ public:
     const std::map<std::uint64_t, std::string>& customs() const { return customs_; }
     // Writes the marks into rows [0, rowCount()) of the table.
     void copyInto(ItemTable& table) const;
+    // Takes the mark bits of rows [first, first + count) of `other`, which has
+    // at least as many rows (the cells kept aside stay).
+    void copyBits(const MarkCells& other, std::uint64_t first, std::uint64_t count);
 
 private:
     LargeVector<std::uint8_t> bits_;
@@ -82,9 +85,13 @@ std::string copyFile(std::uint64_t setId, std::uint64_t generation, std::int64_t
 // table's thread.
 RecordBytes rowsRecord(std::int64_t time, const ItemTable& table, std::size_t first,
                        std::size_t count, std::string_view exportPath, char fieldSeparator = ';');
-// The marks of rows [first, first + count) as `marks` holds them.
+// The marks of rows [first, first + count) as `marks` holds them; where that
+// is shorter, as runs of rows that kept their marks of `before` (the marks the
+// log's reader has at this record) and runs of rows set to one pattern, as a
+// key on a selection with gaps leaves them.
 std::string marksRecord(std::int64_t time, std::uint64_t step, bool unsaved, const MarkCells& marks,
-                        std::uint64_t first, std::uint64_t count);
+                        std::uint64_t first, std::uint64_t count,
+                        const MarkCells* before = nullptr);
 std::string stateRecord(std::int64_t time, std::uint64_t step, bool unsaved);
 template <class Bytes>
 void sealRecord(Bytes& record);

@@ -213,6 +213,54 @@ TEST(RecoveryCopy, IsCurrentOnDiskWhileTheProgramRunsAndFoldsALongLogIntoTheCopy
     EXPECT_TRUE(namesIn(dir.file("live")).empty());
 }
 
+// A key on a selection with gaps leaves runs of rows set to one pattern
+// between rows that kept their mixed marks: logged as such runs, a small part
+// of four bits a row, and read back exactly.
+TEST(RecoveryCopy, AKeyOnASelectionWithGapsIsLoggedAsRunsAndReadBackExactly) {
+    TempDir dir;
+    const std::string folder = dir.file("live");
+    std::mt19937 random(17);
+    ItemTable table;
+    appendLoad(table, 20'000, random);
+    for (std::size_t row = 0; row < table.rowCount(); ++row) {
+        table.setMarkBits(row, static_cast<std::uint8_t>(random() % 16));
+    }
+    std::vector<std::size_t> selected;
+    for (std::size_t row = 10; row < table.rowCount() - 10; ++row) {
+        if (row % 100 != 7) {
+            selected.push_back(row);
+        }
+    }
+    RecoveryWriter writer(folder, steppingClock());
+    writer.rowsAppended(table, 0, table.rowCount(), "items.txt");
+    ASSERT_TRUE(writer.flush());
+    const auto logSize = [&folder] {
+        return fs::file_size(pathOf(folder) / pathOf(withExtension(namesIn(folder), ".log")));
+    };
+    for (MarkLevel level : {MarkLevel::Valuable, MarkLevel::Show, MarkLevel::Hidden}) {
+        const std::uintmax_t before = logSize();
+        table.applyLevel(level, MarkScope::Selected, selected);
+        writer.marksChanged(table, {selected.front(), selected.back() + 1});
+        ASSERT_TRUE(writer.flush());
+        EXPECT_LT(logSize() - before, table.rowCount() / 2 / 8);
+        const std::string killed = dir.file("killed" + std::to_string(static_cast<int>(level)));
+        copySet(folder, killed);
+        RecoverySearch search = findRecoverable(killed);
+        ASSERT_TRUE(search.copy.has_value());
+        expectSameTable(search.copy->list().table, table);
+    }
+    // Mixed changes after them still read back.
+    for (int step = 0; step < 5; ++step) {
+        writer.marksChanged(table, changeMarks(table, random));
+    }
+    ASSERT_TRUE(writer.flush());
+    copySet(folder, dir.file("mixed"));
+    RecoverySearch search = findRecoverable(dir.file("mixed"));
+    ASSERT_TRUE(search.copy.has_value());
+    expectSameTable(search.copy->list().table, table);
+    writer.close(false);
+}
+
 TEST(RecoveryCopy, ASavedListIsNoCopyToOfferAndAQuietCloseLeavesNothing) {
     TempDir dir;
     const std::string folder = dir.file("state");
