@@ -855,6 +855,40 @@ TEST(RecoveryCopy, NeverFollowsALinkAndTrustsOnlyAPrivateFolder) {
 }
 #endif
 
+#ifndef _WIN32
+// A lock that is a link or an empty folder is no running program's: the set is
+// offered all the same.
+TEST(RecoveryCopy, ALockThatIsALinkOrAFolderIsStale) {
+    TempDir dir;
+    const std::string folder = dir.file("state");
+    ItemTable table;
+    const std::string_view names[] = {"a"};
+    table.appendRows(names);
+    table.setMarkBits(0, 0b1000);
+    {
+        RecoveryWriter writer(folder, steppingClock());
+        writer.rowsAppended(table, 0, 1, "items.txt");
+    }
+    const std::string copy = withExtension(namesIn(folder), ".copy");
+    const std::string lock =
+        folder + "/" + copy.substr(0, copy.size() - std::string_view(".copy").size()) + ".lock";
+    for (bool link : {true, false}) {
+        SCOPED_TRACE(link ? "link" : "folder");
+        const std::string killed = dir.file(link ? "link" : "folder");
+        copySet(folder, killed);
+        const std::string planted = killed + lock.substr(folder.size());
+        if (link) {
+            fs::create_symlink(pathOf(dir.file("nowhere")), pathOf(planted));
+        } else {
+            fs::create_directory(pathOf(planted));
+        }
+        RecoverySearch search = findRecoverable(killed);
+        ASSERT_TRUE(search.copy.has_value());
+        expectSameTable(search.copy->list().table, table);
+    }
+}
+#endif
+
 #ifdef __linux__
 // Writes that fail mid-session (a full disk, here a file-size limit): the copy
 // left on disk is offered as what it is, a copy that stopped at some step,
@@ -988,6 +1022,24 @@ protected:
                                                       {}},
                                          state.folder());
     }
+    // A session that loads the export, presses one key on the selection and
+    // ends with the marks unsaved.
+    void markAndQuit(const std::string& exportPath, int key, LargeVector<std::size_t> selection) {
+        FakeWindow window;
+        FakeKeys keys;
+        auto program = start(window, keys);
+        program->loadPath(exportPath);
+        window.selection = std::move(selection);
+        program->notifyKey(program->state().keys.ids[static_cast<std::size_t>(key)]);
+    }
+    // Applies a rule file of these lines; the report's text.
+    std::string applyRules(Program& program, FakeWindow& window, std::string_view lines) {
+        const std::string rules = files.file("rules.txt");
+        writeBytes(rules, lines);
+        window.openPaths.push_back(rules);
+        program.run(CommandId::ApplyRules);
+        return window.notices.empty() ? std::string() : window.notices.back().text;
+    }
     std::string exportFile(const std::string& bytes) {
         const std::string path = files.file("export" + std::to_string(++exports) + ".txt");
         writeBytes(path, bytes);
@@ -1063,14 +1115,7 @@ TEST_F(ProgramRecoveryTest, UnsavedMarksComeBackAfterAnExitAndASaveMakesTheCopyC
 }
 
 TEST_F(ProgramRecoveryTest, NoDiscardsTheCopy) {
-    const std::string path = exportFile("1;A;x");
-    {
-        FakeWindow window;
-        FakeKeys keys;
-        auto program = start(window, keys);
-        program->loadPath(path);
-        program->notifyKey(program->state().keys.ids[4]);  // F5
-    }
+    markAndQuit(exportFile("1;A;x"), 4, {});  // F5
     for (bool offered : {true, false}) {
         FakeWindow window;
         FakeKeys keys;
@@ -1153,17 +1198,7 @@ TEST_F(ProgramRecoveryTest, ACopyThatCannotBeKeptIsToldOnceAndEscAsksFirst) {
 // The restored rows keep the records they were loaded from: rules, find and
 // the name's tip read their fields as after the load.
 TEST_F(ProgramRecoveryTest, RestoredRowsKeepTheirExportFields) {
-    const std::string path = exportFile("1;A;10;x\r\n2;B;20;y\r\n3;C;30;z");
-    const std::string rules = files.file("rules.txt");
-    writeBytes(rules, "贵重 $3>15\n");
-    {
-        FakeWindow window;
-        FakeKeys keys;
-        auto program = start(window, keys);
-        program->loadPath(path);
-        window.selection = {0};
-        program->notifyKey(program->state().keys.ids[3]);  // F4
-    }
+    markAndQuit(exportFile("1;A;10;x\r\n2;B;20;y\r\n3;C;30;z"), 3, {0});  // F4
     FakeWindow window;
     FakeKeys keys;
     window.answers = {true};
@@ -1174,11 +1209,8 @@ TEST_F(ProgramRecoveryTest, RestoredRowsKeepTheirExportFields) {
     EXPECT_EQ(program->table().cell(2, 0), "3");
     EXPECT_EQ(program->findFields().size(), 5u);  // the name, $1 .. $4
     EXPECT_NE(program->nameTip(2).find("30"), std::string::npos) << program->nameTip(2);
-    window.openPaths.push_back(rules);
-    program->run(CommandId::ApplyRules);
-    ASSERT_FALSE(window.notices.empty());
-    EXPECT_NE(window.notices.back().text.find("共有 2 个物品符合规则"), std::string::npos)
-        << window.notices.back().text;
+    const std::string report = applyRules(*program, window, "贵重 $3>15\n");
+    EXPECT_NE(report.find("共有 2 个物品符合规则"), std::string::npos) << report;
     EXPECT_EQ(marksOf(program->table()), "0001 0111 0111");
 }
 
@@ -1187,18 +1219,13 @@ TEST_F(ProgramRecoveryTest, RestoredRowsKeepTheirExportFields) {
 TEST_F(ProgramRecoveryTest, RulesAndFindSayWhenRowsHaveNoFields) {
     const std::string marks = files.file("bestitem.ini");
     writeBytes(marks, "Version=20191122\r\nA=0,0,0,1\r\nB=0,0,0,0\r\n");
-    const std::string rules = files.file("rules.txt");
-    writeBytes(rules, "贵重 $3>15\n");
     FakeWindow window;
     FakeKeys keys;
     auto program = start(window, keys);
     program->importPath(marks);
     ASSERT_EQ(program->table().rowCount(), 2u);
-    window.openPaths.push_back(rules);
-    program->run(CommandId::ApplyRules);
-    ASSERT_FALSE(window.notices.empty());
-    EXPECT_NE(window.notices.back().text.find("列表中的物品没有导出文件的字段"), std::string::npos)
-        << window.notices.back().text;
+    const std::string report = applyRules(*program, window, "贵重 $3>15\n");
+    EXPECT_NE(report.find("列表中的物品没有导出文件的字段"), std::string::npos) << report;
     EXPECT_EQ(program->findNext(Program::FindRequest{3, FieldOperator::Equal, "1"}, std::nullopt),
               texts::kNotFoundNoFieldsText);
     EXPECT_EQ(program->findNext(Program::FindRequest{2, FieldOperator::Equal, "Z"}, std::nullopt),
