@@ -264,6 +264,16 @@ std::optional<ProcessLock> ProcessLock::tryAcquire(const std::string& path) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
+            // No program of ours holds its lock as a link or a folder: a stale
+            // leftover or a planted one, which would block the set for ever.
+            struct stat status {};
+            const int error = errno;
+            if ((error == ELOOP || error == EISDIR) && ::lstat(path.c_str(), &status) == 0 &&
+                (S_ISLNK(status.st_mode)   ? ::unlink(path.c_str())
+                 : S_ISDIR(status.st_mode) ? ::rmdir(path.c_str())
+                                           : -1) == 0) {
+                continue;
+            }
             return std::nullopt;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
