@@ -11,6 +11,7 @@
 #include "app/MarksImport.h"
 #include "app/NameMatcher.h"
 #include "app/NameSearch.h"
+#include "app/RowFields.h"
 #include "formats/BestItemReader.h"
 #include "formats/BestItemWriter.h"
 #include "formats/CodePage.h"
@@ -135,14 +136,14 @@ private:
 };
 
 Program::Program(ProgramView& view, ProgramDialogs& dialogs, KeyGrabber& keys, ProgramClock clock,
-                 std::string recoveryFolder)
-    : recoveryFolder_(std::move(recoveryFolder)),
+                 RecoveryFolders recoveryFolders)
+    : recoveryFolders_(std::move(recoveryFolders)),
       view_(view),
       dialogs_(dialogs),
       keys_(keys),
       clock_(std::move(clock)) {
-    if (!recoveryFolder_.empty()) {
-        recovery_ = std::make_unique<RecoveryWriter>(recoveryFolder_);
+    if (recoveryFolders_.wanted) {
+        recovery_ = std::make_unique<RecoveryWriter>(recoveryFolders_);
     }
 }
 
@@ -154,10 +155,16 @@ Program::~Program() {
 }
 
 void Program::offerRecovery() {
-    if (recoveryFolder_.empty() || busy_) {
+    if (!recoveryFolders_.wanted || busy_) {
         return;
     }
-    RecoverySearch search = findRecoverable(recoveryFolder_);
+    RecoverySearch search = findRecoverable(recoveryFolders_.usual);
+    if (!search.copy && !recoveryFolders_.fallback.empty()) {
+        RecoverySearch fallback = findRecoverable(recoveryFolders_.fallback);
+        search.copy = std::move(fallback.copy);
+        search.notices.insert(search.notices.end(), fallback.notices.begin(),
+                              fallback.notices.end());
+    }
     for (const std::string& line : search.notices) {
         showNotice({texts::NoticeKind::Error, texts::kRecoveryNoticeTitle, line});
     }
@@ -174,18 +181,19 @@ void Program::offerRecovery() {
 }
 
 // The rows and marks of the copy become the list, as loads would make them,
-// and the marks one step that undo takes back.
+// and the base of the history: undo stops there, so that no key can take the
+// restored marks back into nothing. They stay unsaved until a save.
 void Program::restore(RecoverableCopy copy) {
     RecoveredList list = copy.takeList();
     const std::size_t rows = list.table.rowCount();
     table_ = std::move(list.table);
     headerMayHaveChanged();
     const RowSpan all{0, rows};
-    history_.record(texts::kRecoveryStepLabel, MarkSnapshot::cleared(all),
-                    MarkSnapshot::take(table_, all));
+    savedState_ = kNeverSaved;
     if (recovery_) {
         for (const recovery::LoadRecord& load : list.loads) {
-            recovery_->rowsAppended(table_, load.firstRow, load.rowCount, load.exportPath);
+            recovery_->rowsAppended(table_, load.firstRow, load.rowCount, load.exportPath,
+                                    load.fieldSeparator);
         }
     }
     const std::string path = list.loads.empty() ? std::string() : list.loads.back().exportPath;
@@ -264,7 +272,9 @@ void Program::run(CommandId command) {
             view_.selectAllRows(table_.rowCount());
             break;
         case CommandId::Close:
-            view_.closeWindow();
+            if (mayClose()) {
+                view_.closeWindow();
+            }
             break;
         default:
             break;
@@ -327,6 +337,45 @@ std::vector<MenuEntry> Program::listMenu() const {
 void Program::showNotice(const texts::Notice& notice) {
     logEvent("notice " + notice.title);
     dialogs_.showNotice(notice);
+}
+
+bool Program::settleRecoveryCopy() {
+    if (!recovery_) {
+        return false;
+    }
+    const bool keepsUp = recovery_->flush();
+    if (!keepsUp) {
+        tellRecoveryTrouble();
+    }
+    return keepsUp;
+}
+
+void Program::tellRecoveryTrouble() {
+    if (!recovery_ || recoveryTroubleTold_) {
+        return;
+    }
+    if (const std::optional<RecoveryTrouble> trouble = recovery_->trouble()) {
+        recoveryTroubleTold_ = true;
+        showNotice(
+            texts::recoveryTroubleNotice(trouble->folder, trouble->problem, trouble->failure));
+    }
+}
+
+// The copy writes on a thread of its own: whether it kept up is known a moment
+// after a change.
+void Program::checkRecoverySoon() {
+    if (recovery_ && !recoveryTroubleTold_) {
+        view_.runSoon([this] { tellRecoveryTrouble(); });
+    }
+}
+
+// Esc closes at once while a copy keeps the unsaved marks; without one, the
+// user is asked first, 否 being the default.
+bool Program::mayClose() {
+    if (!recovery_ || !hasUnsavedMarks() || settleRecoveryCopy()) {
+        return true;
+    }
+    return dialogs_.ask(texts::unprotectedExitQuestion());
 }
 
 void Program::rowsAppended(std::size_t first, std::size_t count) {
@@ -431,6 +480,7 @@ void Program::copyRowsSoon() {
             rowsCopyDue_ = true;
         } else if (recovery_) {
             recovery_->catchUp();
+            checkRecoverySoon();
         }
     });
 }
@@ -609,6 +659,7 @@ void Program::marksChangedIn(RowSpan rows) {
     if (rows.first < rows.end) {
         if (recovery_) {
             recovery_->marksChanged(table_, rows, hasUnsavedMarks());
+            checkRecoverySoon();
         }
         logEvent("marks " + std::to_string(rows.first) + " " + std::to_string(rows.end - 1));
         view_.marksChanged(rows.first, rows.end - 1);
@@ -676,7 +727,7 @@ void Program::runRulesCommand() {
         }
         before = MarkSnapshot::take(table_, plan->touched());
         after = plan->snapshotAfter(table_);
-        report = texts::rulesReportNotice(plan->result());
+        report = texts::rulesReportNotice(plan->result(), anyRowHasRecord(table_));
     });
     busy.end();
     if (!fits) {
@@ -839,6 +890,13 @@ void Program::dropFiles(const std::vector<std::string>& paths) {
     }
 }
 
+// A field search in rows without export fields finds nothing for want of them.
+const char* Program::notFoundText(std::size_t field) const {
+    return field != kNameField && field != 2 && !anyRowHasRecord(table_)
+               ? texts::kNotFoundNoFieldsText
+               : texts::kNotFoundText;
+}
+
 std::optional<std::string> Program::findPattern(std::string_view typedPattern) {
     const std::optional<std::string> gbk = encodeGbk(typedPattern);
     // Text GBK cannot hold is in no name: the empty pattern, which finds nothing.
@@ -885,7 +943,7 @@ std::string Program::findNext(const FindRequest& request, std::optional<std::siz
     }
     if (!found) {
         logEvent("found none");
-        return texts::kNotFoundText;
+        return notFoundText(request.field);
     }
     const std::size_t selected[] = {*found};
     view_.selectRows(selected);
@@ -911,7 +969,7 @@ std::string Program::selectMatching(const FindRequest& request) {
     }
     logEvent("found all " + std::to_string(found.size()));
     if (found.empty()) {
-        return texts::kNotFoundText;
+        return notFoundText(request.field);
     }
     view_.selectRows(found);
     return texts::foundText(found.size());

@@ -42,9 +42,9 @@ public:
     // The most rows a table may hold: the lists of both front ends count rows in an int.
     static constexpr std::size_t kMaxRows = 0x7FFFFFFF;
 
-    // `recoveryFolder`: where the copy of unsaved marks is kept; empty: nowhere.
+    // `recoveryFolders`: where the copy of unsaved marks is kept; none: nowhere.
     Program(ProgramView& view, ProgramDialogs& dialogs, KeyGrabber& keys, ProgramClock clock = {},
-            std::string recoveryFolder = {});
+            RecoveryFolders recoveryFolders = {});
     // With unsaved marks, the recovery copy stays for the next start.
     ~Program();
     Program(const Program&) = delete;
@@ -54,6 +54,9 @@ public:
     // of; a copy of unsaved marks left by a program that ended is offered, and
     // taken into the empty list when the user says 是.
     void offerRecovery();
+    // Waits until the recovery copy has taken every change so far; when it
+    // cannot be kept, the user is told, once. True while it keeps up.
+    bool settleRecoveryCopy();
 
     // A command from a button or a menu; does nothing while it is not enabled.
     void run(CommandId command);
@@ -146,6 +149,7 @@ private:
     // The export's header record, which names fields and is no item to rules
     // and finding by field.
     std::optional<std::size_t> headerRow() const;
+    const char* notFoundText(std::size_t field) const;
     void runLoadCommand();
     void runSaveCommand();
     void runImportCommand();
@@ -164,11 +168,15 @@ private:
     void captionChanged();
     void keyStatusChanged();
     void showNotice(const texts::Notice& notice);
+    void tellRecoveryTrouble();
+    void checkRecoverySoon();
+    bool mayClose();
     double now() const;
 
     std::unique_ptr<RecoveryWriter> recovery_;
     std::optional<RecordHeader> header_;
-    std::string recoveryFolder_;
+    RecoveryFolders recoveryFolders_;
+    bool recoveryTroubleTold_ = false;
     ProgramView& view_;
     ProgramDialogs& dialogs_;
     KeyGrabber& keys_;
@@ -176,6 +184,8 @@ private:
     ProgramState state_;
     ItemTable table_;
     MarkHistory history_;
+    // No state of the history: marks that were never saved.
+    static constexpr std::uint64_t kNeverSaved = ~std::uint64_t{0};
     std::uint64_t savedState_ = 0;
     int keyRequests_ = 0;
     bool keysBound_ = false;

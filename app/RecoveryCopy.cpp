@@ -21,6 +21,8 @@ namespace {
 
 constexpr std::string_view kNamePrefix = "recovery-";
 constexpr std::string_view kCopySuffix = ".copy";
+// The copy as it was when writing began to fail: the list went on without it.
+constexpr std::string_view kBehindSuffix = ".behind";
 constexpr std::string_view kRowsSuffix = ".rows";
 constexpr std::string_view kLogSuffix = ".log";
 constexpr std::string_view kLockSuffix = ".lock";
@@ -55,43 +57,15 @@ struct Work {
     enum class Kind { Rows, Marks, State };
     Kind kind = Kind::State;
     std::int64_t time = 0;
+    std::uint64_t step = 0;
     bool unsaved = false;
     recovery::RecordBytes rowsRecord;  // Rows: not yet sealed
     std::uint64_t rowCount = 0;
     recovery::MarkRows marks;  // Marks
 };
 
-enum class FileRead { Read, Missing, Unreadable };
-
-FileRead readWholeFile(const std::string& path, std::string& bytes) {
-    switch (entryKind(path)) {
-        case EntryKind::Missing:
-            return FileRead::Missing;
-        case EntryKind::OwnFile:
-            break;
-        case EntryKind::OtherUsersFile:
-        case EntryKind::NotAFile:
-            return FileRead::Unreadable;
-    }
-    ReadOnlyFile file(path);
-    if (!file.isOpen()) {
-        return FileRead::Unreadable;
-    }
-    bytes.resize(static_cast<std::size_t>(file.size()));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const std::int64_t got = file.read(bytes.data() + done, bytes.size() - done);
-        if (got < 0) {
-            return FileRead::Unreadable;
-        }
-        if (got == 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(got);
-    }
-    bytes.resize(done);
-    return FileRead::Read;
-}
+// A copy is written (as "*.copy.new") beside its name and moved over it.
+constexpr std::string_view kNewCopySuffix = ".copy.new";
 
 }  // namespace
 
@@ -100,7 +74,8 @@ FileRead readWholeFile(const std::string& path, std::string& bytes) {
 // and brings the files up to date.
 class RecoveryWriter::Worker {
 public:
-    explicit Worker(std::string folder) : folder_(std::move(folder)), thread_([this] { run(); }) {}
+    explicit Worker(RecoveryFolders folders)
+        : folders_(std::move(folders)), thread_([this] { run(); }) {}
     ~Worker() { stop(); }
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
@@ -134,9 +109,9 @@ public:
         rows_.close();
         log_.close();
         if (!keepFiles && lock_) {
-            removeFile(withSuffix(base_, kCopySuffix));
-            removeFile(withSuffix(base_, kRowsSuffix));
-            removeFile(withSuffix(base_, kLogSuffix));
+            for (std::string_view suffix : {kCopySuffix, kBehindSuffix, kRowsSuffix, kLogSuffix}) {
+                removeFile(withSuffix(base_, suffix));
+            }
             lock_->removeAndRelease();
         }
         lock_.reset();
@@ -145,6 +120,11 @@ public:
     std::string copyPath() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return copyPath_;
+    }
+
+    std::optional<RecoveryTrouble> trouble() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return trouble_;
     }
 
     // Memory of an earlier hand-over, for the next one.
@@ -183,10 +163,15 @@ private:
             const std::uint64_t target = posted_;
             lock.unlock();
             bool written = false;
+            lastTrouble_ = {};
             try {
                 written = process(batch);
             } catch (const std::exception&) {
                 needCopy_ = true;  // the marks kept here may have missed part of the batch
+                lastTrouble_.failure = WriteResult{false, WriteFailure::Other, 0, false, false};
+            }
+            if (!written) {
+                fallBehind();
             }
             if (written && !batch.empty()) {
                 logEvent("copy written");
@@ -204,6 +189,11 @@ private:
             }
             attempted_ = std::max(attempted_, target);
             failed_ = !written;
+            if (written) {
+                trouble_.reset();
+            } else {
+                trouble_ = lastTrouble_;
+            }
             retry_ = !written;
             done_.notify_all();
         }
@@ -232,6 +222,7 @@ private:
                 unsaved_ = work.unsaved;
             }
             time_ = work.time;
+            step_ = work.step;
         }
         if (marks_.rowCount() == 0) {
             spans_.clear();
@@ -254,15 +245,34 @@ private:
         if (lock_) {
             return true;
         }
-        if (!createFolder(folder_)) {
+        RecoveryTrouble usual;
+        if (openFilesIn(folders_.usual, usual)) {
+            return true;
+        }
+        RecoveryTrouble fallback;
+        if (!folders_.fallback.empty() && openFilesIn(folders_.fallback, fallback)) {
+            logEvent("copy in " + folders_.fallback);
+            return true;
+        }
+        lastTrouble_ = usual;
+        return false;
+    }
+
+    bool openFilesIn(const std::string& folder, RecoveryTrouble& trouble) {
+        trouble.folder = folder;
+        const FolderCheck check = preparePrivateFolder(folder);
+        if (check.problem != FolderProblem::None) {
+            trouble.problem = check.problem;
+            trouble.failure = check.failure;
             return false;
         }
         const std::uint64_t setId = randomSetId();
         const std::string base =
-            joinPath(folder_, std::string(kNamePrefix) + std::to_string(currentProcessId()) + "-" +
-                                  hexText(setId));
+            joinPath(folder, std::string(kNamePrefix) + std::to_string(currentProcessId()) + "-" +
+                                 hexText(setId));
         std::optional<ProcessLock> lock = ProcessLock::tryAcquire(withSuffix(base, kLockSuffix));
         if (!lock) {
+            trouble.failure = WriteResult{false, WriteFailure::Other, 0, false, false};
             return false;
         }
         AppendFile rows;
@@ -271,6 +281,8 @@ private:
             !rows.append(recovery::rowsFileHeader(setId)) || !rows.sync() ||
             !log.create(withSuffix(base, kLogSuffix)) ||
             !log.append(recovery::logFileHeader(setId, 0)) || !log.sync()) {
+            trouble.failure = rows.lastFailure().failure != WriteFailure::None ? rows.lastFailure()
+                                                                               : log.lastFailure();
             rows.close();
             log.close();
             removeFile(withSuffix(base, kRowsSuffix));
@@ -298,11 +310,13 @@ private:
         const std::uint64_t whole = rows_.size();
         for (const recovery::RecordBytes& record : pendingRows_) {
             if (!rows_.append(TextView(record.data(), record.size()))) {
+                lastTrouble_.failure = rows_.lastFailure();
                 rows_.truncate(whole);
                 return false;
             }
         }
         if (!rows_.sync()) {
+            lastTrouble_.failure = rows_.lastFailure();
             rows_.truncate(whole);
             return false;
         }
@@ -312,11 +326,15 @@ private:
 
     bool writeCopy() {
         const std::string bytes =
-            recovery::copyFile(setId_, generation_ + 1, time_, unsaved_, marks_);
+            recovery::copyFile(setId_, generation_ + 1, time_, step_, unsaved_, marks_);
         needCopy_ = true;
-        if (!writeTextFile(withSuffix(base_, kCopySuffix), bytes).ok) {
+        const WriteResult written = replacePrivateFile(withSuffix(base_, kCopySuffix), bytes);
+        if (!written.ok) {
+            lastTrouble_.failure = written;
             return false;
         }
+        hasCopy_ = true;
+        onDisk_.copyBits(marks_, 0, marks_.rowCount());
         ++generation_;
         copyBytes_ = bytes.size();
         spans_.clear();
@@ -325,9 +343,14 @@ private:
         // older generation, so a crash right here loses nothing.
         if (!log_.truncate(0) || !log_.append(recovery::logFileHeader(setId_, generation_)) ||
             !log_.sync()) {
+            lastTrouble_.failure = log_.lastFailure();
             return false;
         }
         needCopy_ = false;
+        if (behind_) {
+            removeFile(withSuffix(base_, kBehindSuffix));
+            behind_ = false;
+        }
         return true;
     }
 
@@ -344,21 +367,36 @@ private:
         }
         std::string steps;
         for (const RowSpan& span : merged) {
-            steps +=
-                recovery::marksRecord(time_, unsaved_, marks_, span.first, span.end - span.first);
+            steps += recovery::marksRecord(time_, step_, unsaved_, marks_, span.first,
+                                           span.end - span.first, &onDisk_);
         }
         if (merged.empty()) {
-            steps = recovery::stateRecord(time_, unsaved_);
+            steps = recovery::stateRecord(time_, step_, unsaved_);
         }
         spans_.clear();
         stateChanged_ = false;
         const std::uint64_t whole = log_.size();
         if (!log_.append(steps) || !log_.sync()) {
+            lastTrouble_.failure = log_.lastFailure();
             log_.truncate(whole);
             needCopy_ = true;  // the next attempt writes everything afresh
             return false;
         }
+        for (const RowSpan& span : merged) {
+            onDisk_.copyBits(marks_, span.first, span.end - span.first);
+        }
         return true;
+    }
+
+    // Writing failed: the copy on disk stops where it is and says so by its
+    // name, so that it is never offered as the list's current marks. Until a
+    // whole new copy is written, nothing is added to it.
+    void fallBehind() {
+        needCopy_ = true;
+        if (hasCopy_ && !behind_ &&
+            renameEntry(withSuffix(base_, kCopySuffix), withSuffix(base_, kBehindSuffix))) {
+            behind_ = true;
+        }
     }
 
     // Shared with the caller's thread.
@@ -374,9 +412,14 @@ private:
     bool stopped_ = false;
     std::string copyPath_;
     LargeVector<std::uint8_t> spare_;
+    std::optional<RecoveryTrouble> trouble_;
 
     // The writing thread's own, and the caller's once it has ended.
-    std::string folder_;
+    RecoveryFolders folders_;
+    RecoveryTrouble lastTrouble_;
+    bool hasCopy_ = false;
+    bool behind_ = false;
+    std::uint64_t step_ = 0;
     std::string base_;
     std::uint64_t setId_ = 0;
     std::uint64_t generation_ = 0;
@@ -384,6 +427,9 @@ private:
     AppendFile rows_;
     AppendFile log_;
     recovery::MarkCells marks_;
+    // The marks as a reader of the files on disk has them: steps are written
+    // as changes against them.
+    recovery::MarkCells onDisk_;
     std::vector<recovery::RecordBytes> pendingRows_;
     std::vector<RowSpan> spans_;
     bool stateChanged_ = false;
@@ -395,12 +441,16 @@ private:
     std::thread thread_;  // last: it starts once everything above exists
 };
 
-RecoveryWriter::RecoveryWriter(std::string folder, Clock clock) : clock_(std::move(clock)) {
+RecoveryFolders defaultRecoveryFolders() {
+    return RecoveryFolders(defaultRecoveryFolder(), fallbackRecoveryFolder());
+}
+
+RecoveryWriter::RecoveryWriter(RecoveryFolders folders, Clock clock) : clock_(std::move(clock)) {
     if (!clock_) {
         clock_ = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
     }
-    if (!folder.empty()) {
-        worker_ = std::make_unique<Worker>(std::move(folder));
+    if (folders.wanted) {
+        worker_ = std::make_unique<Worker>(std::move(folders));
     }
 }
 
@@ -410,18 +460,19 @@ RecoveryWriter::~RecoveryWriter() {
 }
 
 void RecoveryWriter::rowsAppended(const ItemTable& table, std::size_t first, std::size_t count,
-                                  std::string_view exportPath) {
+                                  std::string_view exportPath, char fieldSeparator) {
     const std::size_t end = std::min(table.rowCount(), first + std::min(count, table.rowCount()));
     if (closed_ || !worker_ || end <= rowsHandedOver_) {
         return;
     }
-    if (waitingRows_ && waitingRows_->exportPath != exportPath) {
+    if (waitingRows_ && (waitingRows_->exportPath != exportPath ||
+                         waitingRows_->fieldSeparator != fieldSeparator)) {
         catchUp();  // one record per export
     }
     if (waitingRows_) {
         waitingRows_->end = end;
     } else {
-        waitingRows_ = WaitingRows{&table, end, std::string(exportPath), clock_()};
+        waitingRows_ = WaitingRows{&table, end, std::string(exportPath), clock_(), fieldSeparator};
     }
 }
 
@@ -441,8 +492,9 @@ void RecoveryWriter::catchUp() {
         std::vector<Work> works(1);
         works[0].kind = Work::Kind::Rows;
         works[0].time = rows.time;
-        works[0].rowsRecord =
-            recovery::rowsRecord(works[0].time, table, from, end - from, rows.exportPath);
+        works[0].step = steps_;
+        works[0].rowsRecord = recovery::rowsRecord(works[0].time, table, from, end - from,
+                                                   rows.exportPath, rows.fieldSeparator);
         works[0].rowCount = end - from;
         // Rows come with empty marks but from an import into an empty list or
         // a restored copy; marks that come with rows were never saved here.
@@ -452,6 +504,7 @@ void RecoveryWriter::catchUp() {
             Work& marked = works.emplace_back();
             marked.kind = Work::Kind::Marks;
             marked.time = works[0].time;
+            marked.step = steps_;
             marked.unsaved = true;
             marked.marks = std::move(marks);
         }
@@ -474,6 +527,7 @@ void RecoveryWriter::marksChanged(const ItemTable& table, RowSpan rows, bool uns
     try {
         std::vector<Work> works(1);
         works[0].time = clock_();
+        works[0].step = ++steps_;
         works[0].unsaved = unsavedMarks;
         if (rows.first < end) {
             works[0].kind = Work::Kind::Marks;
@@ -495,6 +549,7 @@ void RecoveryWriter::markClean() {
     try {
         std::vector<Work> works(1);
         works[0].time = clock_();
+        works[0].step = steps_;
         worker_->post(std::move(works));
     } catch (const std::bad_alloc&) {
         giveUp();
@@ -518,6 +573,7 @@ void RecoveryWriter::close(bool unsavedMarks) {
         try {
             std::vector<Work> works(1);
             works[0].time = clock_();
+            works[0].step = steps_;
             works[0].unsaved = true;
             worker_->post(std::move(works));
         } catch (const std::bad_alloc&) {
@@ -539,6 +595,13 @@ bool RecoveryWriter::flush() {
     return !worker_ || closed_ || worker_->flush();
 }
 
+std::optional<RecoveryTrouble> RecoveryWriter::trouble() const {
+    if (!worker_ || closed_) {
+        return std::nullopt;
+    }
+    return worker_->trouble();
+}
+
 std::string RecoveryWriter::copyPath() const {
     return worker_ ? worker_->copyPath() : std::string();
 }
@@ -552,7 +615,8 @@ std::vector<std::string> setsIn(const std::string& folder) {
         if (!name.starts_with(kNamePrefix)) {
             continue;
         }
-        for (std::string_view suffix : {kCopySuffix, kRowsSuffix, kLogSuffix, kLockSuffix}) {
+        for (std::string_view suffix :
+             {kCopySuffix, kNewCopySuffix, kBehindSuffix, kRowsSuffix, kLogSuffix, kLockSuffix}) {
             if (name.size() > kNamePrefix.size() + suffix.size() && name.ends_with(suffix)) {
                 names.insert(name.substr(0, name.size() - suffix.size()));
             }
@@ -566,7 +630,8 @@ std::vector<std::string> setsIn(const std::string& folder) {
 }
 
 void removeSet(const std::string& base) {
-    for (std::string_view suffix : {kCopySuffix, kRowsSuffix, kLogSuffix}) {
+    for (std::string_view suffix :
+         {kCopySuffix, kNewCopySuffix, kBehindSuffix, kRowsSuffix, kLogSuffix}) {
         removeFile(withSuffix(base, suffix));
     }
 }
@@ -575,7 +640,7 @@ void removeSet(const std::string& base) {
 // not be moved.
 std::string setAside(const std::string& base) {
     std::string kept;
-    for (std::string_view suffix : {kCopySuffix, kLogSuffix, kRowsSuffix}) {
+    for (std::string_view suffix : {kCopySuffix, kBehindSuffix, kLogSuffix, kRowsSuffix}) {
         const std::string path = withSuffix(base, suffix);
         if (entryKind(path) == EntryKind::Missing) {
             continue;
@@ -584,7 +649,7 @@ std::string setAside(const std::string& base) {
             const std::string target =
                 n == 1 ? path + ".bad" : path + "." + std::to_string(n) + ".bad";
             if (renameEntry(path, target)) {
-                if (suffix == kCopySuffix) {
+                if (suffix == kCopySuffix || (suffix == kBehindSuffix && kept.empty())) {
                     kept = target;
                 }
                 break;
@@ -594,27 +659,62 @@ std::string setAside(const std::string& base) {
     return kept;
 }
 
-std::string unreadableNotice(const std::string& base) {
+// `version`: the format of a copy of another version; 0 for damage.
+std::string unreadableNotice(const std::string& base, std::uint32_t version = 0) {
     const std::string kept = setAside(base);
-    return kept.empty() ? texts::recoveryCopyUnreadableText(withSuffix(base, kCopySuffix))
+    if (kept.empty()) {
+        return texts::recoveryCopyUnreadableText(withSuffix(base, kCopySuffix));
+    }
+    return version != 0 ? texts::recoveryCopyOtherVersionText(kept, version)
                         : texts::recoveryCopySetAsideText(kept);
 }
 
-bool readState(const std::string& base, recovery::CopyState& state) {
+// A file's size without reading it; 0 when it is missing.
+std::uint64_t sizeOf(const std::string& path) {
+    std::string nothing;
+    std::uint64_t size = 0;
+    readPrivateFile(path, 0, nothing, &size);
+    return size;
+}
+
+// The set's copy: the current one, else the one that fell behind.
+std::string copyOf(const std::string& base, bool* behind = nullptr) {
+    const std::string current = withSuffix(base, kCopySuffix);
+    const bool useBehind = entryKind(current) == EntryKind::Missing &&
+                           entryKind(withSuffix(base, kBehindSuffix)) != EntryKind::Missing;
+    if (behind != nullptr) {
+        *behind = useBehind;
+    }
+    return useBehind ? withSuffix(base, kBehindSuffix) : current;
+}
+
+// Sizes come first: the rows file bounds how many rows a copy may claim (two
+// bytes a row at least), and that bounds the copy and its log, so a huge or
+// crafted file is set aside without being read or making any rows.
+recovery::Damage readState(const std::string& base, recovery::CopyState& state, bool& behind) {
+    const std::uint64_t rowsBytes = sizeOf(withSuffix(base, kRowsSuffix));
+    const std::uint64_t maxRows = rowsBytes / 2;
+    constexpr std::uint64_t kSlack = std::uint64_t{2} << 20;
     std::string copy;
     std::string log;
-    if (readWholeFile(withSuffix(base, kCopySuffix), copy) != FileRead::Read ||
-        readWholeFile(withSuffix(base, kLogSuffix), log) == FileRead::Unreadable) {
-        return false;
+    // Four bits a row, and cells kept aside of a few bytes each.
+    if (readPrivateFile(copyOf(base, &behind), kSlack + maxRows * 16, copy) != PrivateRead::Read) {
+        return recovery::Damage::Damaged;
     }
-    return recovery::readCopy(copy, log, state) == recovery::Damage::None;
+    const std::uint64_t maxLog = 2 * copy.size() + kSlack + maxRows * 64;
+    const PrivateRead logRead = readPrivateFile(withSuffix(base, kLogSuffix), maxLog, log);
+    if (logRead != PrivateRead::Read && logRead != PrivateRead::Missing) {
+        return recovery::Damage::Damaged;
+    }
+    return recovery::readCopy(copy, log, state, maxRows);
 }
 
 bool readList(const std::string& base, const recovery::CopyState& state, RecoveredList& list) {
     const std::uint64_t rowCount = state.marks.rowCount();
     if (rowCount > 0) {
         std::string rows;
-        if (readWholeFile(withSuffix(base, kRowsSuffix), rows) != FileRead::Read ||
+        if (readPrivateFile(withSuffix(base, kRowsSuffix), ~std::uint64_t{0}, rows) !=
+                PrivateRead::Read ||
             recovery::readRows(rows, state.setId, rowCount, list.table, list.loads) !=
                 recovery::Damage::None) {
             return false;
@@ -625,6 +725,7 @@ bool readList(const std::string& base, const recovery::CopyState& state, Recover
     }
     state.marks.copyInto(list.table);
     list.savedAt = state.time;
+    list.step = state.step;
     list.markedRows = static_cast<std::size_t>(state.marks.markedRows());
     return true;
 }
@@ -633,12 +734,15 @@ struct Candidate {
     std::string base;
     ProcessLock lock;
     recovery::CopyState state;
+    bool behind = false;
 };
 
 }  // namespace
 
 std::string RecoverableCopy::question() const {
-    return texts::recoveryQuestion(rowCount(), markedRowCount(), localDateTimeOf(savedAt()));
+    return texts::recoveryQuestion(
+        rowCount(), markedRowCount(), localDateTimeOf(savedAt()), currentLocalDate(),
+        list_.behind ? std::optional<std::uint64_t>(list_.step) : std::nullopt);
 }
 
 void RecoverableCopy::discard() {
@@ -655,31 +759,44 @@ RecoverySearch findRecoverable(const std::string& folder) {
     if (folder.empty()) {
         return search;
     }
+    // Temporary files of saves an older version made here, cut short by a kill.
+    for (const std::string& name : folderEntryNames(folder)) {
+        if (name.starts_with(".bestitem-") &&
+            entryKind(joinPath(folder, name)) == EntryKind::OwnFile) {
+            removeFile(joinPath(folder, name));
+        }
+    }
     std::vector<Candidate> candidates;
     for (const std::string& base : setsIn(folder)) {
         std::optional<ProcessLock> lock = ProcessLock::tryAcquire(withSuffix(base, kLockSuffix));
         if (!lock) {
             continue;  // its program still runs
         }
-        if (entryKind(withSuffix(base, kCopySuffix)) == EntryKind::Missing) {
+        if (entryKind(copyOf(base)) == EntryKind::Missing) {
             removeSet(base);  // the program ended before its first copy
             lock->removeAndRelease();
             continue;
         }
         recovery::CopyState state;
-        bool read = false;
+        bool behind = false;
+        recovery::Damage damage = recovery::Damage::Damaged;
         try {
-            read = readState(base, state);
+            damage = readState(base, state, behind);
         } catch (const std::bad_alloc&) {
         }
-        if (!read) {
-            search.notices.push_back(unreadableNotice(base));
+        removeFile(withSuffix(base, kNewCopySuffix));  // a write cut short by the end
+        if (damage != recovery::Damage::None) {
+            search.notices.push_back(unreadableNotice(
+                base, damage == recovery::Damage::WrongVersion ? state.version : 0));
             lock->removeAndRelease();
         } else if (!state.unsaved) {
             removeSet(base);
             lock->removeAndRelease();
         } else {
-            candidates.push_back({base, std::move(*lock), std::move(state)});
+            if (!behind) {
+                removeFile(withSuffix(base, kBehindSuffix));  // a new copy was made after it
+            }
+            candidates.push_back({base, std::move(*lock), std::move(state), behind});
         }
     }
     std::stable_sort(
@@ -688,6 +805,7 @@ RecoverySearch findRecoverable(const std::string& folder) {
     // The older ones stay on disk, for the start after this one.
     for (Candidate& candidate : candidates) {
         RecoveredList list;
+        list.behind = candidate.behind;
         bool read = false;
         try {
             read = readList(candidate.base, candidate.state, list);

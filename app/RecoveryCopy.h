@@ -22,6 +22,29 @@
 
 namespace bestitem {
 
+// Where copies are kept: the usual folder, and one to use where it fails.
+struct RecoveryFolders {
+    // One folder, no fallback; an empty one keeps no copy at all.
+    RecoveryFolders(std::string usualFolder = {})  // NOLINT: a folder is a set of folders
+        : usual(std::move(usualFolder)), wanted(!usual.empty()) {}
+    RecoveryFolders(std::string usualFolder, std::string fallbackFolder)
+        : usual(std::move(usualFolder)), fallback(std::move(fallbackFolder)), wanted(true) {}
+
+    std::string usual;
+    std::string fallback;
+    bool wanted = false;  // a copy is to be kept, even where no folder is known
+};
+
+// The user's state folder, and the fallback in the temporary folder.
+RecoveryFolders defaultRecoveryFolders();
+
+// Why the copy on disk does not follow the list.
+struct RecoveryTrouble {
+    std::string folder;  // the usual folder
+    FolderProblem problem = FolderProblem::None;
+    WriteResult failure;  // when no folder problem: the write that failed
+};
+
 // Brings the copy up to date after each change the program tells it of. The
 // table is read only inside these calls, on the caller's thread; a thread of
 // its own writes to the disk, within a moment of each call. Nothing is written
@@ -31,8 +54,9 @@ public:
     // Seconds since 1970-01-01 00:00 UTC; the system clock when empty.
     using Clock = std::function<std::int64_t()>;
 
-    // `folder` is created when missing; an empty folder keeps no copy at all.
-    explicit RecoveryWriter(std::string folder, Clock clock = {});
+    // The usual folder is created when missing; where it cannot be trusted or
+    // written, the fallback is used.
+    explicit RecoveryWriter(RecoveryFolders folders, Clock clock = {});
     // Ends as close() with the unsaved state last told (marks that came with
     // rows included).
     ~RecoveryWriter();
@@ -46,7 +70,7 @@ public:
     // outlive this writer, at catchUp() or at the next call other than this
     // one: a load's rows reach the screen first.
     void rowsAppended(const ItemTable& table, std::size_t first, std::size_t count,
-                      std::string_view exportPath);
+                      std::string_view exportPath, char fieldSeparator = ';');
     // Hands the rows told of by rowsAppended over to the disk.
     void catchUp();
     // The marks of these rows changed (a key, an import, undo, redo);
@@ -61,6 +85,9 @@ public:
     // Waits until everything told so far is on the disk; false when writing
     // failed (it is tried again a second later, and with every change).
     bool flush();
+    // What keeps the copy from following the list, as far as the writing
+    // thread knows now; nothing while it keeps up. Does not wait.
+    std::optional<RecoveryTrouble> trouble() const;
     // The copy's file, once it exists.
     std::string copyPath() const;
 
@@ -73,12 +100,14 @@ private:
         std::size_t end;
         std::string exportPath;
         std::int64_t time;
+        char fieldSeparator;
     };
 
     Clock clock_;
     std::unique_ptr<Worker> worker_;
     std::optional<WaitingRows> waitingRows_;
     std::size_t rowsHandedOver_ = 0;
+    std::uint64_t steps_ = 0;  // changes of marks told
     bool unsavedMarks_ = false;
     bool closed_ = false;
 };
@@ -91,6 +120,9 @@ struct RecoveredList {
     std::vector<recovery::LoadRecord> loads;  // the export paths, in load order
     std::int64_t savedAt = 0;                 // seconds since 1970-01-01 00:00 UTC
     std::size_t markedRows = 0;               // rows with any mark
+    // The copy fell behind the list: the changes after this step were lost.
+    bool behind = false;
+    std::uint64_t step = 0;
 };
 
 // A copy left by a program that no longer runs, read and found whole, with

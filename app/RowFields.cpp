@@ -24,6 +24,15 @@ TextView rowField(const ItemTable& table, std::size_t row, std::size_t number) {
     return number == 2 ? table.name(row) : TextView();
 }
 
+bool anyRowHasRecord(const ItemTable& table) {
+    for (std::size_t row = 0; row < table.rowCount(); ++row) {
+        if (!table.record(row).empty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::size_t rowFieldCount(const ItemTable& table, std::size_t row) {
     const TextView record = table.record(row);
     if (!record.empty() || row >= table.rowCount()) {

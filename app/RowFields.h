@@ -16,6 +16,8 @@ namespace bestitem {
 std::size_t rowFields(const ItemTable& table, std::size_t row, std::span<TextView> fields);
 TextView rowField(const ItemTable& table, std::size_t row, std::size_t number);
 std::size_t rowFieldCount(const ItemTable& table, std::size_t row);
+// Whether some row has the fields of an export record, beyond its name.
+bool anyRowHasRecord(const ItemTable& table);
 
 // FieldCursor over rows.
 class RowFieldCursor {

@@ -387,17 +387,67 @@ std::vector<LabelPiece> keyHelpPieces(std::string_view labelText) {
     return pieces;
 }
 
-std::string recoveryQuestion(std::size_t rows, std::size_t markedRows,
-                             const LocalDateTime& savedAt) {
+std::string recoveryQuestion(std::size_t rows, std::size_t markedRows, const LocalDateTime& savedAt,
+                             const LocalDate& today, std::optional<std::uint64_t> behindAtStep) {
     char moment[40];
-    std::snprintf(moment, sizeof(moment), "%04d-%02d-%02d %02d:%02d", savedAt.date.year,
-                  savedAt.date.month, savedAt.date.day, savedAt.hour, savedAt.minute);
-    return "上次关闭时有未保存的标记（共 " + groupedNumber(rows) + " 个物品，" +
-           groupedNumber(markedRows) + " 个有标记，保存于 " + moment + "）。是否恢复？";
+    if (savedAt.date == today) {
+        std::snprintf(moment, sizeof(moment), "%02d:%02d", savedAt.hour, savedAt.minute);
+    } else {
+        std::snprintf(moment, sizeof(moment), "%04d-%02d-%02d %02d:%02d", savedAt.date.year,
+                      savedAt.date.month, savedAt.date.day, savedAt.hour, savedAt.minute);
+    }
+    const std::string counts =
+        "共 " + groupedNumber(rows) + " 个物品，" + groupedNumber(markedRows) + " 个有标记";
+    if (behindAtStep) {
+        return std::string("恢复副本停在 ") + moment + " 的第 " + groupedNumber(*behindAtStep) +
+               " 步之后，此后的标记未能保存。\r\n副本中" + counts + "。是否恢复？";
+    }
+    return std::string("上次关闭时有未保存的标记（") + moment + "）：" + counts + "。是否恢复？";
+}
+
+Notice recoveryTroubleNotice(const std::string& folder, FolderProblem problem,
+                             const WriteResult& failure) {
+    std::string reason;
+    switch (problem) {
+        case FolderProblem::NoLocation:
+            reason = "找不到用户的文件夹（环境中没有设置主文件夹）";
+            break;
+        case FolderProblem::NotAFolder:
+            reason = "该路径不是文件夹";
+            break;
+        case FolderProblem::IsALink:
+            reason = "该文件夹是一个链接";
+            break;
+        case FolderProblem::OtherOwner:
+            reason = "该文件夹属于其他用户";
+            break;
+        case FolderProblem::OthersCanWrite:
+            reason = "其他用户可以写入该文件夹";
+            break;
+        case FolderProblem::None:
+        case FolderProblem::CannotCreate:
+            reason = reasonText(failure);
+            break;
+    }
+    std::string text = "未保存的标记无法保护：" + reason;
+    if (!folder.empty()) {
+        text += "\r\n文件夹：" + folder;
+    }
+    text += "\r\n程序意外关闭时，未保存的标记会丢失；请及时保存。";
+    return {NoticeKind::Error, kRecoveryNoticeTitle, text};
+}
+
+Question unprotectedExitQuestion() {
+    return {"退出", "有未保存的标记，确定退出？", false};
 }
 
 std::string recoveryCopySetAsideText(const std::string& keptPath) {
     return "恢复副本无法读取，已另存为 " + keptPath;
+}
+
+std::string recoveryCopyOtherVersionText(const std::string& keptPath, std::uint32_t version) {
+    return "恢复副本由另一版本的程序写成（副本格式 " + std::to_string(version) +
+           "），本程序无法读取，已另存为 " + keptPath;
 }
 
 std::string recoveryCopyUnreadableText(const std::string& path) {
@@ -486,7 +536,7 @@ Notice rulesUnreadableNotice(const std::string& path, const ReadProblem& problem
                 "\r\n物品的标记没有改变。"};
 }
 
-Notice rulesReportNotice(const RulesResult& result) {
+Notice rulesReportNotice(const RulesResult& result, bool rowsHaveFields) {
     if (result.rules.empty()) {
         return {NoticeKind::Information, "规则应用完成：",
                 "规则文件中没有规则，物品的标记没有改变。"};
@@ -506,6 +556,11 @@ Notice rulesReportNotice(const RulesResult& result) {
     if (shown < result.rules.size()) {
         text += "\r\n……（共 " + groupedNumber(result.rules.size()) + " 条规则，只列出前 " +
                 groupedNumber(shown) + " 条）";
+    }
+    if (!rowsHaveFields) {
+        text +=
+            "\r\n\r\n注意：列表中的物品没有导出文件的字段（只有名称，即 $2），"
+            "按其他字段的条件不会符合任何物品。请先载入导出文件。";
     }
     Notice notice{NoticeKind::Information, "规则应用完成：", text};
     notice.reportedRows = result.rowsMet;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "formats/FileBytes.h"
 #include "formats/FileWriter.h"
 #include "formats/LocalDate.h"
+#include "formats/RecoveryFiles.h"
 
 namespace bestitem {
 struct ImportResult;
@@ -77,10 +79,11 @@ inline constexpr OpenDialogSettings kImportDialog = {"导入极品文件标记",
 
 enum class NoticeKind { Information, Error };
 
-// A question answered 是 (the default) or 否.
+// A question answered 是 or 否; 是 is the default unless said otherwise.
 struct Question {
     std::string title;
     std::string text;
+    bool yesIsDefault = true;
 };
 
 // A message box: kind, title and finished text. A notice that lists names has
@@ -177,6 +180,9 @@ std::string foundText(std::size_t count);
 // The row "查找下一个" selected, counted from 1 as the list numbers rows.
 std::string foundRowText(std::size_t row);
 inline constexpr const char* kNotFoundText = "没有找到";
+// Nothing found by a field, in a list whose rows hold no export fields.
+inline constexpr const char* kNotFoundNoFieldsText =
+    "没有找到：列表中的物品没有导出文件的字段，只能按名称（$2）查找";
 // Longer patterns are refused, so that no pattern makes finding slow.
 inline constexpr std::size_t kMaxPatternBytes = 1000;
 inline constexpr const char* kPatternTooLongText = "查找内容太长（超过 1,000 字节），请缩短后再试";
@@ -194,13 +200,22 @@ std::string applyingRulesProgressText(std::uint64_t done, std::uint64_t total);
 // The recovery copy of unsaved marks: the question at start, and the one line
 // for a copy that could not be read.
 inline constexpr const char* kRecoveryQuestionTitle = "恢复未保存的标记";
-inline constexpr const char* kRecoveryStepLabel = "恢复未保存的标记";
-std::string recoveryQuestion(std::size_t rows, std::size_t markedRows,
-                             const LocalDateTime& savedAt);
+// `savedAt` is when the copy was last brought up to date (its date shows when
+// it is not `today`); `behindAtStep`: the copy fell behind after that step.
+std::string recoveryQuestion(std::size_t rows, std::size_t markedRows, const LocalDateTime& savedAt,
+                             const LocalDate& today,
+                             std::optional<std::uint64_t> behindAtStep = std::nullopt);
+// The copy cannot be kept: where, and why.
+Notice recoveryTroubleNotice(const std::string& folder, FolderProblem problem,
+                             const WriteResult& failure);
+// Esc with unsaved marks that no copy protects.
+Question unprotectedExitQuestion();
 inline constexpr const char* kRecoveryNoticeTitle = "恢复副本：";
 // `keptPath`: where the copy was set aside; else it could not even be moved.
 std::string recoveryCopySetAsideText(const std::string& keptPath);
 std::string recoveryCopyUnreadableText(const std::string& path);
+// A copy in a format of another version of the program, set aside.
+std::string recoveryCopyOtherVersionText(const std::string& keptPath, std::uint32_t version);
 
 // 1234567 -> "1,234,567".
 std::string groupedNumber(std::uint64_t value);
@@ -217,7 +232,8 @@ inline constexpr std::size_t kRuleCountsShown = 30;
 std::string ruleErrorText(const RuleError& error);
 Notice rulesRefusedNotice(const std::string& path, const RuleError& error);
 Notice rulesUnreadableNotice(const std::string& path, const ReadProblem& problem);
-Notice rulesReportNotice(const RulesResult& result);
+// `rowsHaveFields`: some row holds the fields of an export record.
+Notice rulesReportNotice(const RulesResult& result, bool rowsHaveFields = true);
 
 // The tool tip of a name cell: "$1 123  $2 长剑  $3 StdMode 5".
 inline constexpr const char* kTipFieldSeparator = "  ";

@@ -319,6 +319,49 @@ void recoveryStep(benchmark::State& state, ItemTable& table) {
     writer.close(false);
 }
 
+// Bytes the recovery copy writes to its folder for one key on a selection of
+// 990,000 of 1,000,000 rows with mixed marks (every hundredth row left out):
+// the mean over keys that alternate between two levels, in KB.
+double journalKbPerKeyMixed1m() {
+    ItemTable table = filledTable(workload.text);
+    const std::size_t rows = table.rowCount();
+    std::uint64_t random = 0x2545F4914F6CDD1Dull;
+    for (std::size_t row = 0; row < rows; ++row) {
+        random ^= random << 13;
+        random ^= random >> 7;
+        random ^= random << 17;
+        table.setMarkBits(row, static_cast<std::uint8_t>(random & 0x0F));
+    }
+    std::vector<std::size_t> selected;
+    for (std::size_t row = 0; row < rows; ++row) {
+        if (row % 100 != 50) {
+            selected.push_back(row);
+        }
+    }
+    const std::filesystem::path folder = recoveryFolder + "/keys";
+    const auto bytesInFolder = [&folder] {
+        std::uintmax_t bytes = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            bytes += entry.file_size();
+        }
+        return bytes;
+    };
+    RecoveryWriter writer(folder.string());
+    writer.rowsAppended(table, 0, rows, workload.path);
+    writer.flush();
+    constexpr int kKeys = 10;
+    const std::uintmax_t before = bytesInFolder();
+    for (int key = 0; key < kKeys; ++key) {
+        table.applyLevel(key % 2 == 0 ? MarkLevel::Valuable : MarkLevel::Pickup,
+                         MarkScope::Selected, selected);
+        writer.marksChanged(table, {selected.front(), selected.back() + 1});
+        writer.flush();
+    }
+    const std::uintmax_t after = bytesInFolder();
+    writer.close(false);
+    return static_cast<double>(after - before) / kKeys / 1024;
+}
+
 void recoveryStep1m(benchmark::State& state) {
     ItemTable table = filledTable(workload.text);
     recoveryStep(state, table);
@@ -433,6 +476,7 @@ int main(int argc, char** argv) {
     // file of the import above and the ten rules, merged into a new file.
     const std::string rulesPath = (folder / "ten.rules").string();
     std::ofstream(rulesPath, std::ios::binary) << kTenRules;
+    const double journalKbPerKey = journalKbPerKeyMixed1m();
     bool cliFailed = false;
     const double cliMerge = bestSeconds(
         {BESTITEM_CLI_PATH, "--export", workload.path, "--marks", importWorkload.bestItemPath,
@@ -492,6 +536,7 @@ int main(int argc, char** argv) {
 
     printFigure("journal_step_1m_ui_ms", results.seconds("journal_step_1m/iterations:40") * 1e3,
                 "ms", "<=", 16, "ms");
+    printFigure("journal_kb_per_key_mixed_1m", journalKbPerKey, "KB", "<=", 64, "KB");
     printFigure("journal_step_10k_ui_ms", results.seconds("journal_step_10k/iterations:200") * 1e3,
                 "ms", "<=", 1, "ms");
 

@@ -34,6 +34,9 @@ struct WriteResult {
     bool targetTouched = false;  // that file was written to, so it may be damaged
 };
 
+// What an errno (posix) or GetLastError() (Windows) value means for a write.
+WriteFailure writeFailureOf(int platformCode);
+
 // Bytes written so far and the text's size.
 using WriteProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 

@@ -8,6 +8,7 @@ struct LocalDate {
     int year = 0;
     int month = 0;  // 1..12
     int day = 0;    // 1..31
+    bool operator==(const LocalDate&) const = default;
 };
 
 // Today's date in local time.

@@ -23,19 +23,27 @@ ProcessLock::~ProcessLock() {
 }
 
 AppendFile::AppendFile(AppendFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, kNoHandle)), size_(std::exchange(other.size_, 0)) {}
+    : handle_(std::exchange(other.handle_, kNoHandle)),
+      size_(std::exchange(other.size_, 0)),
+      lastFailure_(other.lastFailure_) {}
 
 AppendFile& AppendFile::operator=(AppendFile&& other) noexcept {
     if (this != &other) {
         close();
         handle_ = std::exchange(other.handle_, kNoHandle);
         size_ = std::exchange(other.size_, 0);
+        lastFailure_ = other.lastFailure_;
     }
     return *this;
 }
 
 AppendFile::~AppendFile() {
     close();
+}
+
+bool AppendFile::failed(int platformCode) {
+    lastFailure_ = WriteResult{false, writeFailureOf(platformCode), platformCode, true, true};
+    return false;
 }
 
 }  // namespace bestitem

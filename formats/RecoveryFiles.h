@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/FileWriter.h"
 #include "formats/TextBytes.h"
 
 namespace bestitem {
@@ -18,9 +19,43 @@ namespace bestitem {
 // home at all. Not created here.
 std::string defaultRecoveryFolder();
 
+// Where copies go when the usual folder cannot take them: a folder of this
+// user's own in the system's temporary folder, named with the user's id.
+std::string fallbackRecoveryFolder();
+
 // Creates the folder and any missing parents, private to the user where the
 // system has owners. True when it is a folder afterwards.
 bool createFolder(const std::string& path);
+
+// Why a folder cannot hold recovery files.
+enum class FolderProblem {
+    None,
+    NoLocation,      // the environment names no home
+    NotAFolder,      // a file or something else is at its path
+    IsALink,         // a link, which could lead anywhere
+    OtherOwner,      // another user owns it
+    OthersCanWrite,  // other users may write in it
+    CannotCreate,    // see `failure`
+};
+struct FolderCheck {
+    FolderProblem problem = FolderProblem::None;
+    WriteResult failure;  // for CannotCreate
+};
+
+// Creates the folder when missing (mode 0700), then trusts it only when it is
+// a real folder, not a link, of this user and not writable by others.
+FolderCheck preparePrivateFolder(const std::string& path);
+
+// Makes `bytes` the whole content of the file, atomically and durably: written
+// to a new file beside it (mode 0600) and moved over it. A link at the path is
+// replaced, never followed.
+WriteResult replacePrivateFile(const std::string& path, TextView bytes);
+
+enum class PrivateRead { Read, Missing, Unreadable, TooLarge };
+// Reads a file of this user's own, not following a link at the path; a file
+// larger than `maxBytes` is not read (`size` tells its size).
+PrivateRead readPrivateFile(const std::string& path, std::uint64_t maxBytes, std::string& bytes,
+                            std::uint64_t* size = nullptr);
 
 std::string joinPath(const std::string& folder, const std::string& name);
 
@@ -89,11 +124,16 @@ public:
     bool truncate(std::uint64_t size);
     std::uint64_t size() const { return size_; }
     void close();
+    // Why the last call that returned false failed.
+    const WriteResult& lastFailure() const { return lastFailure_; }
 
 private:
+    bool failed(int platformCode);
+
     static constexpr std::intptr_t kNoHandle = -1;
     std::intptr_t handle_ = kNoHandle;
     std::uint64_t size_ = 0;
+    WriteResult lastFailure_;
 };
 
 }  // namespace bestitem

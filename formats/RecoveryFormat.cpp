@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 namespace bestitem::recovery {
 namespace {
@@ -171,18 +173,63 @@ std::uint64_t customKey(std::uint64_t row, int column) {
     return row * kMarkColumnCount + static_cast<std::uint64_t>(column - kFirstMarkColumn);
 }
 
-// Marks of rows [first, first + count): one pattern when they all agree, four
-// bits a row otherwise, then the cells kept aside.
+enum MarksForm : std::uint8_t { kNibbles = 0, kUniform = 1, kRuns = 2 };
+
+// A run: (length << 5) | (pattern << 1) | 1 for rows set to the pattern,
+// length << 1 for rows that kept their marks.
+constexpr int kRunLengthShift = 5;
+
+// The runs of rows [first, end) against `before`, or nothing once they would
+// take `limit` bytes or more.
+std::optional<std::string> marksAsRuns(const MarkCells& marks, const MarkCells& before,
+                                       std::uint64_t first, std::uint64_t end, std::size_t limit) {
+    std::string runs;
+    ByteWriter<std::string> out(runs);
+    std::uint64_t row = first;
+    while (row < end) {
+        const std::uint8_t pattern = marks.bits(row);
+        std::uint64_t length = 1;
+        // A row that kept its marks joins a run of rows set to the same pattern.
+        if (pattern != before.bits(row) || (row + 1 < end && marks.bits(row + 1) == pattern)) {
+            while (row + length < end && marks.bits(row + length) == pattern) {
+                ++length;
+            }
+            out.varint((length << kRunLengthShift) | (std::uint64_t{pattern} << 1) | 1);
+        } else {
+            while (row + length < end && marks.bits(row + length) == before.bits(row + length) &&
+                   !(row + length + 1 < end &&
+                     marks.bits(row + length + 1) == marks.bits(row + length))) {
+                ++length;
+            }
+            out.varint(length << 1);
+        }
+        row += length;
+        if (runs.size() >= limit) {
+            return std::nullopt;
+        }
+    }
+    return runs;
+}
+
+// Marks of rows [first, first + count): one pattern when they all agree, else
+// runs against `before` or four bits a row, whichever is shorter; then the
+// cells kept aside.
 void writeMarks(ByteWriter<std::string>& out, const MarkCells& marks, std::uint64_t first,
-                std::uint64_t count) {
+                std::uint64_t count, const MarkCells* before = nullptr) {
     const std::uint64_t end = first + count;
     bool uniform = true;
     for (std::uint64_t row = first + 1; row < end && uniform; ++row) {
         uniform = marks.bits(row) == marks.bits(first);
     }
-    out.u8(uniform ? 1 : 0);
+    std::optional<std::string> runs;
+    if (!uniform && before != nullptr) {
+        runs = marksAsRuns(marks, *before, first, end, static_cast<std::size_t>((count + 1) / 2));
+    }
+    out.u8(uniform ? kUniform : runs ? kRuns : kNibbles);
     if (uniform) {
         out.u8(count > 0 ? marks.bits(first) : 0);
+    } else if (runs) {
+        out.text(*runs);
     } else {
         for (std::uint64_t row = first; row < end; row += 2) {
             const std::uint8_t high = row + 1 < end ? marks.bits(row + 1) : 0;
@@ -200,15 +247,45 @@ void writeMarks(ByteWriter<std::string>& out, const MarkCells& marks, std::uint6
     }
 }
 
-bool readMarks(ByteReader& in, std::uint64_t first, std::uint64_t count, MarkRows& rows) {
+// Rows as runs against the marks before them; false when the runs do not
+// cover the rows exactly.
+bool readRuns(ByteReader& in, const MarkCells& before, MarkRows& rows) {
+    ByteReader runs(in.text());
+    if (!in.ok()) {
+        return false;
+    }
+    std::uint64_t index = 0;
+    while (index < rows.count && runs.left() > 0) {
+        const std::uint64_t run = runs.varint();
+        const bool set = (run & 1) != 0;
+        const std::uint64_t length = set ? run >> kRunLengthShift : run >> 1;
+        const auto pattern = static_cast<std::uint8_t>((run >> 1) & 0x0F);
+        if (!runs.ok() || length == 0 || length > rows.count - index) {
+            return false;
+        }
+        for (std::uint64_t n = 0; n < length; ++n, ++index) {
+            rows.bits[index] = set ? pattern : before.bits(rows.first + index);
+        }
+    }
+    return index == rows.count && runs.left() == 0;
+}
+
+bool readMarks(ByteReader& in, std::uint64_t first, std::uint64_t count, MarkRows& rows,
+               const MarkCells* before = nullptr) {
     rows.first = first;
     rows.count = count;
-    const bool uniform = in.flag();
-    if (!in.ok() || (!uniform && (count + 1) / 2 > in.left())) {
+    const std::uint8_t form = in.u8();
+    const bool uniform = form == kUniform;
+    if (!in.ok() || form > kRuns || (form == kRuns && before == nullptr) ||
+        (form == kNibbles && (count + 1) / 2 > in.left())) {
         return false;
     }
     rows.bits.resize(count);
-    if (uniform) {
+    if (form == kRuns) {
+        if (!readRuns(in, *before, rows)) {
+            return false;
+        }
+    } else if (uniform) {
         const std::uint8_t pattern = in.u8();
         if (pattern > 0x0F) {
             return false;
@@ -258,15 +335,18 @@ void writeHeaderStart(ByteWriter<std::string>& out, std::string_view magic, std:
 }
 
 // Checks the magic and the version at the start of a file.
-Damage readHeaderStart(ByteReader& in, std::string_view magic) {
+Damage readHeaderStart(ByteReader& in, std::string_view magic, std::uint32_t* version = nullptr) {
     if (in.bytes(magic.size()) != magic) {
         return Damage::Damaged;
     }
-    const std::uint32_t version = in.u32();
+    const std::uint32_t found = in.u32();
     if (!in.ok()) {
         return Damage::Damaged;
     }
-    return version == kFormatVersion ? Damage::None : Damage::WrongVersion;
+    if (version != nullptr) {
+        *version = found;
+    }
+    return found == kFormatVersion ? Damage::None : Damage::WrongVersion;
 }
 
 Damage replayLog(std::string_view log, CopyState& state) {
@@ -305,6 +385,7 @@ Damage replayLog(std::string_view log, CopyState& state) {
         ByteReader in(payload);
         const std::uint8_t kind = in.u8();
         const std::int64_t time = in.i64();
+        const std::uint64_t step = in.u64();
         const bool unsaved = in.flag();
         if (kind == kMarksKind) {
             const std::uint64_t first = in.u64();
@@ -312,7 +393,7 @@ Damage replayLog(std::string_view log, CopyState& state) {
             const std::uint64_t rowCount = state.marks.rowCount();
             MarkRows rows;
             if (!in.ok() || first > rowCount || count > rowCount - first ||
-                !readMarks(in, first, count, rows)) {
+                !readMarks(in, first, count, rows, &state.marks)) {
                 return Damage::Damaged;
             }
             state.marks.assign(rows);
@@ -323,8 +404,98 @@ Damage replayLog(std::string_view log, CopyState& state) {
             return Damage::Damaged;
         }
         state.time = time;
+        state.step = step;
         state.unsaved = unsaved;
     }
+}
+
+bool isText(std::string_view text) {
+    return text.find('\0') == std::string_view::npos;
+}
+
+bool readPlainRows(ByteReader& in, std::uint64_t count, ItemTable& table) {
+    table.reserve(table.rowCount() + count, 0);
+    for (std::uint64_t n = 0; n < count; ++n) {
+        const std::string_view number = in.text();
+        const std::string_view name = in.text();
+        if (!in.ok() || !isText(number) || !isText(name)) {
+            return false;
+        }
+        table.appendRow(number, name);
+    }
+    return true;
+}
+
+// The number as the table stores it plainly; nothing for a text it keeps aside.
+std::optional<std::uint32_t> plainNumber(std::string_view text) {
+    if (text.empty() || text.size() > 10 || (text[0] == '0' && text.size() > 1)) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return value < 0xFFFFFFFFu ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(value))
+                               : std::nullopt;
+}
+
+// Rows with their records, appended as a load appends them: the records become
+// one text, CR LF between them, as in an export.
+bool readRowsWithRecords(ByteReader& in, std::uint64_t count, ItemTable& table) {
+    struct Row {
+        std::string_view number;
+        std::string_view name;
+        std::string_view record;
+    };
+    std::vector<Row> rows;
+    rows.reserve(static_cast<std::size_t>(count));
+    std::size_t bytes = 0;
+    for (std::uint64_t n = 0; n < count; ++n) {
+        Row row{in.text(), in.text(), in.text()};
+        if (!in.ok() || !isText(row.number) || !isText(row.name) || !isText(row.record)) {
+            return false;
+        }
+        bytes += row.record.size() + 2 + row.name.size();
+        rows.push_back(row);
+    }
+    // The records first, then the names: the batch takes both from one text.
+    std::string source;
+    source.reserve(bytes);
+    for (const Row& row : rows) {
+        source.append(row.record).append("\r\n");
+    }
+    const std::size_t namesStart = source.size();
+    for (const Row& row : rows) {
+        source.append(row.name);
+    }
+    const std::size_t firstRow = table.rowCount();
+    std::vector<std::pair<std::size_t, std::string_view>> keptAside;
+    {
+        ItemTable::SliceBatch batch(table, source);
+        batch.reserve(rows.size(), source.size() - namesStart);
+        std::size_t recordAt = 0;
+        std::size_t nameAt = namesStart;
+        for (std::size_t index = 0; index < rows.size(); ++index) {
+            const Row& row = rows[index];
+            const std::optional<std::uint32_t> number = plainNumber(row.number);
+            if (!number) {
+                keptAside.emplace_back(index, row.number);
+            }
+            batch.append(number.value_or(0),
+                         std::string_view(source).substr(nameAt, row.name.size()),
+                         std::string_view(source).substr(recordAt, row.record.size()));
+            recordAt += row.record.size() + 2;
+            nameAt += row.name.size();
+        }
+        batch.finish();
+    }
+    for (const auto& [index, number] : keptAside) {
+        table.setCell(firstRow + index, NumberColumn, number);
+    }
+    return true;
 }
 
 }  // namespace
@@ -395,6 +566,15 @@ void MarkCells::assign(const MarkRows& rows) {
     }
 }
 
+void MarkCells::copyBits(const MarkCells& other, std::uint64_t first, std::uint64_t count) {
+    if (bits_.size() < other.bits_.size()) {
+        bits_.resize(other.bits_.size(), 0);
+    }
+    std::copy(other.bits_.begin() + static_cast<std::ptrdiff_t>(first),
+              other.bits_.begin() + static_cast<std::ptrdiff_t>(first + count),
+              bits_.begin() + static_cast<std::ptrdiff_t>(first));
+}
+
 std::uint64_t MarkCells::markedRows() const {
     std::uint64_t marked = 0;
     for (std::uint8_t bits : bits_) {
@@ -430,14 +610,15 @@ std::string logFileHeader(std::uint64_t setId, std::uint64_t generation) {
     return bytes;
 }
 
-std::string copyFile(std::uint64_t setId, std::uint64_t generation, std::int64_t time, bool unsaved,
-                     const MarkCells& marks) {
+std::string copyFile(std::uint64_t setId, std::uint64_t generation, std::int64_t time,
+                     std::uint64_t step, bool unsaved, const MarkCells& marks) {
     std::string bytes;
     bytes.reserve(64 + marks.rowCount() / 2);
     ByteWriter out(bytes);
     writeHeaderStart(out, kCopyMagic, setId);
     out.u64(generation);
     out.i64(time);
+    out.u64(step);
     out.u8(unsaved ? 1 : 0);
     out.u64(marks.rowCount());
     writeMarks(out, marks, 0, marks.rowCount());
@@ -446,7 +627,7 @@ std::string copyFile(std::uint64_t setId, std::uint64_t generation, std::int64_t
 }
 
 RecordBytes rowsRecord(std::int64_t time, const ItemTable& table, std::size_t first,
-                       std::size_t count, std::string_view exportPath) {
+                       std::size_t count, std::string_view exportPath, char fieldSeparator) {
     RecordBytes record = startRecord<RecordBytes>();
     ByteWriter out(record);
     out.u8(kRowsKind);
@@ -454,6 +635,12 @@ RecordBytes rowsRecord(std::int64_t time, const ItemTable& table, std::size_t fi
     out.u64(first);
     out.u64(count);
     out.text(exportPath);
+    out.u8(static_cast<std::uint8_t>(fieldSeparator));
+    bool withRecords = false;
+    for (std::size_t row = first; row < first + count && !withRecords; ++row) {
+        withRecords = !table.record(row).empty();
+    }
+    out.u8(withRecords ? 1 : 0);
     // Written straight into the text, room made in big steps: this runs on the
     // interface thread, once per row of a load.
     std::size_t used = record.size();
@@ -474,45 +661,53 @@ RecordBytes rowsRecord(std::int64_t time, const ItemTable& table, std::size_t fi
     for (std::size_t row = first; row < first + count; ++row) {
         const std::string number = table.cell(row, NumberColumn);
         const std::string_view name = table.name(row);
-        const std::size_t most = 20 + number.size() + name.size();
+        const std::string_view fields = withRecords ? table.record(row) : std::string_view();
+        const std::size_t most = 30 + number.size() + name.size() + fields.size();
         if (record.size() - used < most) {
             record.resize(std::max(record.size() * 3 / 2, used + most));
         }
         put(number);
         put(name);
+        if (withRecords) {
+            put(fields);
+        }
     }
     record.resize(used);
     return record;
 }
 
-std::string marksRecord(std::int64_t time, bool unsaved, const MarkCells& marks,
-                        std::uint64_t first, std::uint64_t count) {
+std::string marksRecord(std::int64_t time, std::uint64_t step, bool unsaved, const MarkCells& marks,
+                        std::uint64_t first, std::uint64_t count, const MarkCells* before) {
     std::string record = startRecord();
     record.reserve(kRecordHeaderSize + 64 + count / 2);
     ByteWriter out(record);
     out.u8(kMarksKind);
     out.i64(time);
+    out.u64(step);
     out.u8(unsaved ? 1 : 0);
     out.u64(first);
     out.u64(count);
-    writeMarks(out, marks, first, count);
+    writeMarks(out, marks, first, count, before);
     sealRecord(record);
     return record;
 }
 
-std::string stateRecord(std::int64_t time, bool unsaved) {
+std::string stateRecord(std::int64_t time, std::uint64_t step, bool unsaved) {
     std::string record = startRecord();
     ByteWriter out(record);
     out.u8(kStateKind);
     out.i64(time);
+    out.u64(step);
     out.u8(unsaved ? 1 : 0);
     sealRecord(record);
     return record;
 }
 
-Damage readCopy(std::string_view copy, std::string_view log, CopyState& state) {
+Damage readCopy(std::string_view copy, std::string_view log, CopyState& state,
+                std::uint64_t maxRows) {
     ByteReader in(copy);
-    if (const Damage damage = readHeaderStart(in, kCopyMagic); damage != Damage::None) {
+    if (const Damage damage = readHeaderStart(in, kCopyMagic, &state.version);
+        damage != Damage::None) {
         return damage;
     }
     if (!crcHolds(copy)) {
@@ -523,9 +718,10 @@ Damage readCopy(std::string_view copy, std::string_view log, CopyState& state) {
     state.setId = in.u64();
     state.generation = in.u64();
     state.time = in.i64();
+    state.step = in.u64();
     state.unsaved = in.flag();
     const std::uint64_t rowCount = in.u64();
-    if (!in.ok() || rowCount > kMaxRows) {
+    if (!in.ok() || rowCount > std::min(maxRows, kMaxRows)) {
         return Damage::Damaged;
     }
     MarkRows rows;
@@ -561,24 +757,20 @@ Damage readRows(std::string_view rows, std::uint64_t setId, std::uint64_t rowCou
         const std::uint64_t first = in.u64();
         const std::uint64_t count = in.u64();
         const std::string_view path = in.text();
+        const auto separator = static_cast<char>(in.u8());
+        const bool withRecords = in.flag();
         if (!in.ok() || kind != kRowsKind || first != read || count > rowCount - read ||
-            count > in.left() / 2) {
+            count > in.left() / (withRecords ? 3 : 2)) {
             return Damage::Damaged;
         }
-        table.reserve(table.rowCount() + count, 0);
-        for (std::uint64_t n = 0; n < count; ++n) {
-            const std::string_view number = in.text();
-            const std::string_view name = in.text();
-            if (!in.ok() || number.find('\0') != std::string_view::npos ||
-                name.find('\0') != std::string_view::npos) {
-                return Damage::Damaged;
-            }
-            table.appendRow(number, name);
+        if (withRecords ? !readRowsWithRecords(in, count, table)
+                        : !readPlainRows(in, count, table)) {
+            return Damage::Damaged;
         }
         if (in.left() != 0) {
             return Damage::Damaged;
         }
-        loads.push_back({std::string(path), first, count});
+        loads.push_back({std::string(path), first, count, separator});
         read += count;
     }
     return Damage::None;

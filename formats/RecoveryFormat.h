@@ -21,7 +21,7 @@
 
 namespace bestitem::recovery {
 
-inline constexpr std::uint32_t kFormatVersion = 1;
+inline constexpr std::uint32_t kFormatVersion = 2;
 
 std::uint32_t crc32(std::string_view bytes);
 
@@ -60,6 +60,9 @@ public:
     const std::map<std::uint64_t, std::string>& customs() const { return customs_; }
     // Writes the marks into rows [0, rowCount()) of the table.
     void copyInto(ItemTable& table) const;
+    // Takes the mark bits of rows [first, first + count) of `other`, which has
+    // at least as many rows (the cells kept aside stay).
+    void copyBits(const MarkCells& other, std::uint64_t first, std::uint64_t count);
 
 private:
     LargeVector<std::uint8_t> bits_;
@@ -72,16 +75,24 @@ using RecordBytes = std::basic_string<char, std::char_traits<char>, LargeAllocat
 // What the files are made of.
 std::string rowsFileHeader(std::uint64_t setId);
 std::string logFileHeader(std::uint64_t setId, std::uint64_t generation);
-std::string copyFile(std::uint64_t setId, std::uint64_t generation, std::int64_t time, bool unsaved,
-                     const MarkCells& marks);
-// Rows [first, first + count) of the table with their number and name texts,
-// not yet sealed: sealRecord() computes its checksum, off the table's thread.
+// `step`: how many changes of marks the copy has taken in, for telling how far
+// it came when it fell behind.
+std::string copyFile(std::uint64_t setId, std::uint64_t generation, std::int64_t time,
+                     std::uint64_t step, bool unsaved, const MarkCells& marks);
+// Rows [first, first + count) of the table with their number and name texts
+// and the export records they were read from, with the load's field
+// separator; not yet sealed: sealRecord() computes its checksum, off the
+// table's thread.
 RecordBytes rowsRecord(std::int64_t time, const ItemTable& table, std::size_t first,
-                       std::size_t count, std::string_view exportPath);
-// The marks of rows [first, first + count) as `marks` holds them.
-std::string marksRecord(std::int64_t time, bool unsaved, const MarkCells& marks,
-                        std::uint64_t first, std::uint64_t count);
-std::string stateRecord(std::int64_t time, bool unsaved);
+                       std::size_t count, std::string_view exportPath, char fieldSeparator = ';');
+// The marks of rows [first, first + count) as `marks` holds them; where that
+// is shorter, as runs of rows that kept their marks of `before` (the marks the
+// log's reader has at this record) and runs of rows set to one pattern, as a
+// key on a selection with gaps leaves them.
+std::string marksRecord(std::int64_t time, std::uint64_t step, bool unsaved, const MarkCells& marks,
+                        std::uint64_t first, std::uint64_t count,
+                        const MarkCells* before = nullptr);
+std::string stateRecord(std::int64_t time, std::uint64_t step, bool unsaved);
 template <class Bytes>
 void sealRecord(Bytes& record);
 
@@ -91,19 +102,24 @@ struct CopyState {
     std::uint64_t setId = 0;
     std::uint64_t generation = 0;
     std::int64_t time = 0;
+    std::uint64_t step = 0;
     bool unsaved = false;
+    std::uint32_t version = kFormatVersion;  // of a copy this program cannot read
     MarkCells marks;
     bool logTornTail = false;  // the log's last record was cut short and left out
 };
 
 // Reads a copy and replays its log (empty when there is none) onto it. A last
-// log record cut short is left out; any other fault is damage.
-Damage readCopy(std::string_view copy, std::string_view log, CopyState& state);
+// log record cut short is left out; any other fault is damage, and so is a
+// copy claiming more than `maxRows` rows (checked before any row is made).
+Damage readCopy(std::string_view copy, std::string_view log, CopyState& state,
+                std::uint64_t maxRows = 0x7FFFFFFF);
 
 struct LoadRecord {
     std::string exportPath;
     std::uint64_t firstRow = 0;
     std::uint64_t rowCount = 0;
+    char fieldSeparator = ';';
 };
 
 // Appends the first `rowCount` rows of a rows file to the table. Rows behind

@@ -170,7 +170,7 @@ private:
     MainWindow& window_;
 };
 
-MainWindow::MainWindow(ProgramDialogs& dialogs, ProgramClock clock, std::string recoveryFolder,
+MainWindow::MainWindow(ProgramDialogs& dialogs, ProgramClock clock, RecoveryFolders recoveryFolders,
                        QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -178,7 +178,7 @@ MainWindow::MainWindow(ProgramDialogs& dialogs, ProgramClock clock, std::string 
       forwardingKeys_(std::make_unique<ForwardingKeys>(*this)),
       program_(std::make_unique<Program>(static_cast<ProgramView&>(*this), dialogs,
                                          *forwardingKeys_, std::move(clock),
-                                         std::move(recoveryFolder))) {
+                                         std::move(recoveryFolders))) {
     setObjectName(QString::fromUtf8(layout::kWindowName));
     setWindowTitle(uiText(program_->caption()));
     setFixedSize(layout::kClientWidth, layout::kClientHeight);

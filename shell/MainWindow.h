@@ -40,8 +40,8 @@ class MainWindow : public QWidget, private ProgramView {
     Q_OBJECT
 public:
     // `recoveryFolder`: where unsaved marks are kept between runs; empty: nowhere.
-    MainWindow(ProgramDialogs& dialogs, ProgramClock clock = {}, std::string recoveryFolder = {},
-               QWidget* parent = nullptr);
+    MainWindow(ProgramDialogs& dialogs, ProgramClock clock = {},
+               RecoveryFolders recoveryFolders = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     Program& program() { return *program_; }

@@ -189,7 +189,7 @@ bool WidgetDialogs::ask(const texts::Question& question) {
     QMessageBox box(QMessageBox::Question, uiText(question.title), uiText(question.text),
                     QMessageBox::Yes | QMessageBox::No, owner_.data());
     box.setObjectName(QStringLiteral("question"));
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(question.yesIsDefault ? QMessageBox::Yes : QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     box.setWindowModality(Qt::ApplicationModal);
     return box.exec() == QMessageBox::Yes;

@@ -9,7 +9,6 @@
 #include "app/ProgramVersion.h"
 #include "app/StartFolder.h"
 #include "formats/DirectoryEntry.h"
-#include "formats/RecoveryFiles.h"
 #include "shell/MainWindow.h"
 #include "shell/ProgramLook.h"
 #include "shell/WidgetDialogs.h"
@@ -34,7 +33,7 @@ int main(int argc, char** argv) {
     bestitem::WidgetDialogs dialogs;
     int exitCode = 0;
     {
-        bestitem::MainWindow window(dialogs, {}, bestitem::defaultRecoveryFolder());
+        bestitem::MainWindow window(dialogs, {}, bestitem::defaultRecoveryFolders());
         dialogs.setOwner(&window);
         window.show();
         window.activateWindow();

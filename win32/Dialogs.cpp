@@ -257,7 +257,8 @@ std::string ShellDialogs::chooseOpenPath(const texts::OpenDialogSettings& settin
 bool ShellDialogs::ask(const texts::Question& question) {
     const FocusKeeper focus;
     return ::MessageBoxW(owner_, widen(question.text).c_str(), widen(question.title).c_str(),
-                         MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1) == IDYES;
+                         MB_YESNO | MB_ICONQUESTION |
+                             (question.yesIsDefault ? MB_DEFBUTTON1 : MB_DEFBUTTON2)) == IDYES;
 }
 
 void ShellDialogs::showNotice(const texts::Notice& notice) {

@@ -70,10 +70,10 @@ std::string placeText(const RECT& place) {
 }  // namespace
 
 MainWindow::MainWindow(HINSTANCE instance, ProgramDialogs& dialogs, ProgramClock clock,
-                       std::string recoveryFolder)
+                       RecoveryFolders recoveryFolders)
     : instance_(instance),
       program_(static_cast<ProgramView&>(*this), dialogs, static_cast<KeyGrabber&>(*this),
-               std::move(clock), std::move(recoveryFolder)) {
+               std::move(clock), std::move(recoveryFolders)) {
     registerClasses(instance, &MainWindow::windowProcedure);
     white_ = ::CreateSolidBrush(RGB(255, 255, 255));
 

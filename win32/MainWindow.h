@@ -25,7 +25,7 @@ class MainWindow : private ProgramView, private KeyGrabber {
 public:
     // `recoveryFolder`: where unsaved marks are kept between runs; empty: nowhere.
     MainWindow(HINSTANCE instance, ProgramDialogs& dialogs, ProgramClock clock = {},
-               std::string recoveryFolder = {});
+               RecoveryFolders recoveryFolders = {});
     ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;

@@ -71,7 +71,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     {
         bestitem::win32::ShellDialogs dialogs;
         bestitem::win32::MainWindow window(instance, dialogs, {},
-                                           bestitem::defaultRecoveryFolder());
+                                           bestitem::defaultRecoveryFolders());
         dialogs.setOwner(window.handle(), window.font());
         window.show(show);
         window.program().offerRecovery();  // over the window, which shows now

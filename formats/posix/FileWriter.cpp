@@ -15,13 +15,9 @@
 #include <mutex>
 
 namespace bestitem {
-namespace {
 
-constexpr std::size_t kChunk = std::size_t{8} << 20;
-constexpr int kMaxLinkDepth = 40;
-
-WriteFailure failureOf(int error) {
-    switch (error) {
+WriteFailure writeFailureOf(int platformCode) {
+    switch (platformCode) {
         case ENOENT:
         case ENOTDIR:
         case ELOOP:
@@ -45,9 +41,13 @@ WriteFailure failureOf(int error) {
             return WriteFailure::Other;
     }
 }
+namespace {
+
+constexpr std::size_t kChunk = std::size_t{8} << 20;
+constexpr int kMaxLinkDepth = 40;
 
 WriteResult failure(int error, bool existed, bool touched = false) {
-    return WriteResult{false, failureOf(error), error, existed, touched};
+    return WriteResult{false, writeFailureOf(error), error, existed, touched};
 }
 
 // While a temporary file exists, SIGTERM, SIGINT and SIGHUP remove it before the

@@ -59,6 +59,14 @@ std::string defaultRecoveryFolder() {
     return joinPath(withoutTrailingSlashes(home), ".local/state/bestitem-tool");
 }
 
+std::string fallbackRecoveryFolder() {
+    const char* temporary = std::getenv("TMPDIR");
+    const std::string base = temporary != nullptr && temporary[0] == '/'
+                                 ? withoutTrailingSlashes(temporary)
+                                 : std::string("/tmp");
+    return joinPath(base, "bestitem-tool-" + std::to_string(::geteuid()));
+}
+
 bool createFolder(const std::string& path) {
     if (path.empty()) {
         return false;
@@ -74,6 +82,130 @@ bool createFolder(const std::string& path) {
     }
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+FolderCheck preparePrivateFolder(const std::string& path) {
+    if (path.empty()) {
+        return {FolderProblem::NoLocation, {}};
+    }
+    const std::string folder = withoutTrailingSlashes(path);
+    struct stat status {};
+    if (::lstat(folder.c_str(), &status) != 0) {
+        const std::size_t slash = folder.find_last_of('/');
+        if (slash != std::string::npos && slash > 0) {
+            createFolder(folder.substr(0, slash));
+        }
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+            const int error = errno;
+            return {FolderProblem::CannotCreate,
+                    WriteResult{false, writeFailureOf(error), error, false, false}};
+        }
+        if (::lstat(folder.c_str(), &status) != 0) {
+            const int error = errno;
+            return {FolderProblem::CannotCreate,
+                    WriteResult{false, writeFailureOf(error), error, false, false}};
+        }
+    }
+    if (S_ISLNK(status.st_mode)) {
+        return {FolderProblem::IsALink, {}};
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        return {FolderProblem::NotAFolder, {}};
+    }
+    if (status.st_uid != ::geteuid()) {
+        return {FolderProblem::OtherOwner, {}};
+    }
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return {FolderProblem::OthersCanWrite, {}};
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        const int error = errno;
+        return {FolderProblem::CannotCreate,
+                WriteResult{false, writeFailureOf(error), error, false, false}};
+    }
+    return {};
+}
+
+WriteResult replacePrivateFile(const std::string& path, TextView bytes) {
+    const auto failure = [](int error) {
+        return WriteResult{false, writeFailureOf(error), error, false, false};
+    };
+    const std::string temporary = path + ".new";
+    ::unlink(temporary.c_str());  // a leftover of a killed run, or something planted
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        return failure(errno);
+    }
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t got = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            const int error = got < 0 ? errno : ENOSPC;
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            return failure(error);
+        }
+        written += static_cast<std::size_t>(got);
+    }
+    if (::fdatasync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return failure(error);
+    }
+    ::close(fd);
+    // rename replaces a link at the path itself, never what it points to.
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return failure(error);
+    }
+    syncFolderOf(path);
+    return WriteResult{true, WriteFailure::None, 0, false, false};
+}
+
+PrivateRead readPrivateFile(const std::string& path, std::uint64_t maxBytes, std::string& bytes,
+                            std::uint64_t* size) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    if (fd < 0) {
+        return errno == ENOENT ? PrivateRead::Missing : PrivateRead::Unreadable;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+        ::close(fd);
+        return PrivateRead::Unreadable;
+    }
+    const auto fileSize = static_cast<std::uint64_t>(status.st_size);
+    if (size != nullptr) {
+        *size = fileSize;
+    }
+    if (fileSize > maxBytes) {
+        ::close(fd);
+        return PrivateRead::TooLarge;
+    }
+    bytes.resize(static_cast<std::size_t>(fileSize));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            ::close(fd);
+            return PrivateRead::Unreadable;
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    bytes.resize(done);
+    return PrivateRead::Read;
 }
 
 std::string joinPath(const std::string& folder, const std::string& name) {
@@ -132,6 +264,16 @@ std::optional<ProcessLock> ProcessLock::tryAcquire(const std::string& path) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
+            // No program of ours holds its lock as a link or a folder: a stale
+            // leftover or a planted one, which would block the set for ever.
+            struct stat status {};
+            const int error = errno;
+            if ((error == ELOOP || error == EISDIR) && ::lstat(path.c_str(), &status) == 0 &&
+                (S_ISLNK(status.st_mode)   ? ::unlink(path.c_str())
+                 : S_ISDIR(status.st_mode) ? ::rmdir(path.c_str())
+                                           : -1) == 0) {
+                continue;
+            }
             return std::nullopt;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -168,7 +310,7 @@ bool AppendFile::create(const std::string& path) {
     const int fd =
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        return false;
+        return failed(errno);
     }
     handle_ = fd;
     size_ = 0;
@@ -188,7 +330,7 @@ bool AppendFile::append(TextView bytes) {
             continue;
         }
         if (got <= 0) {
-            return false;
+            return failed(got < 0 ? errno : ENOSPC);
         }
         written += static_cast<std::size_t>(got);
     }
@@ -197,12 +339,18 @@ bool AppendFile::append(TextView bytes) {
 }
 
 bool AppendFile::sync() {
-    return handle_ != -1 && ::fdatasync(static_cast<int>(handle_)) == 0;
+    if (handle_ == -1) {
+        return false;
+    }
+    return ::fdatasync(static_cast<int>(handle_)) == 0 || failed(errno);
 }
 
 bool AppendFile::truncate(std::uint64_t size) {
-    if (handle_ == -1 || ::ftruncate(static_cast<int>(handle_), static_cast<off_t>(size)) != 0) {
+    if (handle_ == -1) {
         return false;
+    }
+    if (::ftruncate(static_cast<int>(handle_), static_cast<off_t>(size)) != 0) {
+        return failed(errno);
     }
     size_ = size;
     return true;

@@ -7,11 +7,9 @@
 #include "formats/win32/WideText.h"
 
 namespace bestitem {
-namespace {
 
-constexpr std::size_t kChunk = std::size_t{4} << 20;
-
-WriteFailure failureOf(DWORD error) {
+WriteFailure writeFailureOf(int platformCode) {
+    const auto error = static_cast<DWORD>(platformCode);
     switch (error) {
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
@@ -37,9 +35,13 @@ WriteFailure failureOf(DWORD error) {
             return WriteFailure::Other;
     }
 }
+namespace {
+
+constexpr std::size_t kChunk = std::size_t{4} << 20;
 
 WriteResult failure(DWORD error, bool existed, bool touched = false) {
-    return WriteResult{false, failureOf(error), static_cast<int>(error), existed, touched};
+    return WriteResult{false, writeFailureOf(static_cast<int>(error)), static_cast<int>(error),
+                       existed, touched};
 }
 
 class Handle {
@@ -128,7 +130,7 @@ WriteResult writeInPlace(const std::wstring& target, TextView text, DWORD folder
     if (!::SetFileInformationByHandle(file.get(), FileAllocationInfo, &allocation,
                                       sizeof(allocation))) {
         const DWORD error = ::GetLastError();
-        const bool full = failureOf(error) == WriteFailure::DiskFull;
+        const bool full = writeFailureOf(static_cast<int>(error)) == WriteFailure::DiskFull;
         return failure(full ? error : folderError, true);
     }
     DWORD error = writeAll(file.get(), text, progress);

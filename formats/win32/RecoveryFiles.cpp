@@ -33,6 +33,31 @@ HANDLE handleOf(std::intptr_t handle) {
     return reinterpret_cast<HANDLE>(handle);
 }
 
+WriteResult failureOfLastError() {
+    const auto error = static_cast<int>(::GetLastError());
+    return WriteResult{false, writeFailureOf(error), error, false, false};
+}
+
+// Opens without following a link at the path; the handle only when it is a
+// plain file.
+HANDLE openPlainFile(const std::wstring& path, DWORD access, DWORD share, DWORD disposition,
+                     DWORD flags = FILE_ATTRIBUTE_NORMAL) {
+    const HANDLE file = ::CreateFileW(path.c_str(), access, share, nullptr, disposition,
+                                      flags | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return file;
+    }
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!::GetFileInformationByHandle(file, &information) ||
+        (information.dwFileAttributes &
+         (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) {
+        ::CloseHandle(file);
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    return file;
+}
+
 }  // namespace
 
 std::string defaultRecoveryFolder() {
@@ -48,6 +73,19 @@ std::string defaultRecoveryFolder() {
         base.pop_back();
     }
     return joinPath(narrow(base), "bestitem-tool");
+}
+
+std::string fallbackRecoveryFolder() {
+    wchar_t temporary[MAX_PATH + 1] = {};
+    const DWORD length = ::GetTempPathW(MAX_PATH + 1, temporary);
+    if (length == 0 || length > MAX_PATH) {
+        return {};
+    }
+    std::wstring user = environmentValue(L"USERNAME");
+    if (user.empty()) {
+        user = L"user";
+    }
+    return joinPath(narrow(std::wstring(temporary, length)), "bestitem-tool-" + narrow(user));
 }
 
 bool createFolder(const std::string& path) {
@@ -71,6 +109,101 @@ bool createFolder(const std::string& path) {
         }
     }
     return isFolder(wide);
+}
+
+// Windows keeps these folders per user: only links and files are refused.
+FolderCheck preparePrivateFolder(const std::string& path) {
+    if (path.empty()) {
+        return {FolderProblem::NoLocation, {}};
+    }
+    const std::wstring wide = widePath(path);
+    if (::GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES && !createFolder(path)) {
+        return {FolderProblem::CannotCreate, failureOfLastError()};
+    }
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return {FolderProblem::CannotCreate, failureOfLastError()};
+    }
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        return {FolderProblem::IsALink, {}};
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        return {FolderProblem::NotAFolder, {}};
+    }
+    return {};
+}
+
+WriteResult replacePrivateFile(const std::string& path, TextView bytes) {
+    const std::wstring target = widePath(path);
+    const std::wstring temporary = widePath(path + ".new");
+    ::DeleteFileW(temporary.c_str());
+    const HANDLE file = openPlainFile(temporary, GENERIC_WRITE, 0, CREATE_NEW);
+    if (file == INVALID_HANDLE_VALUE) {
+        return failureOfLastError();
+    }
+    std::size_t written = 0;
+    bool ok = true;
+    while (ok && written < bytes.size()) {
+        const std::size_t left = bytes.size() - written;
+        const auto want = static_cast<DWORD>(left < (1u << 30) ? left : (1u << 30));
+        DWORD got = 0;
+        ok = ::WriteFile(file, bytes.data() + written, want, &got, nullptr) && got > 0;
+        written += got;
+    }
+    ok = ok && ::FlushFileBuffers(file);
+    const WriteResult failure = ok ? WriteResult{} : failureOfLastError();
+    ::CloseHandle(file);
+    // Moving replaces a link at the path itself, never its target.
+    if (!ok || !::MoveFileExW(temporary.c_str(), target.c_str(),
+                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const WriteResult result = ok ? failureOfLastError() : failure;
+        ::DeleteFileW(temporary.c_str());
+        return result;
+    }
+    return WriteResult{true, WriteFailure::None, 0, false, false};
+}
+
+PrivateRead readPrivateFile(const std::string& path, std::uint64_t maxBytes, std::string& bytes,
+                            std::uint64_t* size) {
+    const HANDLE file =
+        openPlainFile(widePath(path), GENERIC_READ,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                   ? PrivateRead::Missing
+                   : PrivateRead::Unreadable;
+    }
+    LARGE_INTEGER fileSize{};
+    if (!::GetFileSizeEx(file, &fileSize)) {
+        ::CloseHandle(file);
+        return PrivateRead::Unreadable;
+    }
+    if (size != nullptr) {
+        *size = static_cast<std::uint64_t>(fileSize.QuadPart);
+    }
+    if (static_cast<std::uint64_t>(fileSize.QuadPart) > maxBytes) {
+        ::CloseHandle(file);
+        return PrivateRead::TooLarge;
+    }
+    bytes.resize(static_cast<std::size_t>(fileSize.QuadPart));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const std::size_t left = bytes.size() - done;
+        const auto want = static_cast<DWORD>(left < (1u << 30) ? left : (1u << 30));
+        DWORD got = 0;
+        if (!::ReadFile(file, bytes.data() + done, want, &got, nullptr)) {
+            ::CloseHandle(file);
+            return PrivateRead::Unreadable;
+        }
+        if (got == 0) {
+            break;
+        }
+        done += got;
+    }
+    ::CloseHandle(file);
+    bytes.resize(done);
+    return PrivateRead::Read;
 }
 
 std::string joinPath(const std::string& folder, const std::string& name) {
@@ -127,9 +260,8 @@ std::uint64_t currentProcessId() {
 std::optional<ProcessLock> ProcessLock::tryAcquire(const std::string& path) {
     // Opened without sharing, the file refuses every other opener while held;
     // the system closes the handle, and so deletes the file, when the process ends.
-    const HANDLE file =
-        ::CreateFileW(widePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    const HANDLE file = openPlainFile(widePath(path), GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE);
     if (file == INVALID_HANDLE_VALUE) {
         return std::nullopt;
     }
@@ -149,11 +281,17 @@ void ProcessLock::removeAndRelease() {
 
 bool AppendFile::create(const std::string& path) {
     close();
+    // A link at the name goes, not what it leads to.
+    const std::wstring wide = widePath(path);
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        ::DeleteFileW(wide.c_str());
+        ::RemoveDirectoryW(wide.c_str());
+    }
     const HANDLE file =
-        ::CreateFileW(widePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                      nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        openPlainFile(wide, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_ALWAYS);
     if (file == INVALID_HANDLE_VALUE) {
-        return false;
+        return failed(static_cast<int>(::GetLastError()));
     }
     handle_ = reinterpret_cast<std::intptr_t>(file);
     size_ = 0;
@@ -174,9 +312,11 @@ bool AppendFile::append(TextView bytes) {
         const std::size_t left = bytes.size() - written;
         const auto want = static_cast<DWORD>(left < (1u << 30) ? left : (1u << 30));
         DWORD got = 0;
-        if (!::WriteFile(handleOf(handle_), bytes.data() + written, want, &got, nullptr) ||
-            got == 0) {
-            return false;
+        if (!::WriteFile(handleOf(handle_), bytes.data() + written, want, &got, nullptr)) {
+            return failed(static_cast<int>(::GetLastError()));
+        }
+        if (got == 0) {
+            return failed(ERROR_DISK_FULL);
         }
         written += got;
     }
@@ -185,7 +325,10 @@ bool AppendFile::append(TextView bytes) {
 }
 
 bool AppendFile::sync() {
-    return handle_ != kNoHandle && ::FlushFileBuffers(handleOf(handle_));
+    if (handle_ == kNoHandle) {
+        return false;
+    }
+    return ::FlushFileBuffers(handleOf(handle_)) || failed(static_cast<int>(::GetLastError()));
 }
 
 bool AppendFile::truncate(std::uint64_t size) {
@@ -196,7 +339,7 @@ bool AppendFile::truncate(std::uint64_t size) {
     at.QuadPart = static_cast<LONGLONG>(size);
     if (!::SetFilePointerEx(handleOf(handle_), at, nullptr, FILE_BEGIN) ||
         !::SetEndOfFile(handleOf(handle_))) {
-        return false;
+        return failed(static_cast<int>(::GetLastError()));
     }
     size_ = size;
     return true;

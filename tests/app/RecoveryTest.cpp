@@ -10,6 +10,7 @@
 #endif
 #ifdef __linux__
 #include <sys/mount.h>
+#include <sys/resource.h>
 
 #include <cerrno>
 #include <cstring>
@@ -173,7 +174,7 @@ TEST(RecoveryCopy, AListComesBackCellForCellWithItsLoadsAndTime) {
     }
     EXPECT_EQ(search.copy->markedRowCount(), marked);
     EXPECT_EQ(search.copy->question(),
-              texts::recoveryQuestion(500, marked, localDateTimeOf(lastTime)));
+              texts::recoveryQuestion(500, marked, localDateTimeOf(lastTime), currentLocalDate()));
 
     // Declined: the copy is gone for good.
     search.copy->discard();
@@ -210,6 +211,54 @@ TEST(RecoveryCopy, IsCurrentOnDiskWhileTheProgramRunsAndFoldsALongLogIntoTheCopy
               std::uintmax_t{2} << 20);
     writer.close(false);
     EXPECT_TRUE(namesIn(dir.file("live")).empty());
+}
+
+// A key on a selection with gaps leaves runs of rows set to one pattern
+// between rows that kept their mixed marks: logged as such runs, a small part
+// of four bits a row, and read back exactly.
+TEST(RecoveryCopy, AKeyOnASelectionWithGapsIsLoggedAsRunsAndReadBackExactly) {
+    TempDir dir;
+    const std::string folder = dir.file("live");
+    std::mt19937 random(17);
+    ItemTable table;
+    appendLoad(table, 20'000, random);
+    for (std::size_t row = 0; row < table.rowCount(); ++row) {
+        table.setMarkBits(row, static_cast<std::uint8_t>(random() % 16));
+    }
+    std::vector<std::size_t> selected;
+    for (std::size_t row = 10; row < table.rowCount() - 10; ++row) {
+        if (row % 100 != 7) {
+            selected.push_back(row);
+        }
+    }
+    RecoveryWriter writer(folder, steppingClock());
+    writer.rowsAppended(table, 0, table.rowCount(), "items.txt");
+    ASSERT_TRUE(writer.flush());
+    const auto logSize = [&folder] {
+        return fs::file_size(pathOf(folder) / pathOf(withExtension(namesIn(folder), ".log")));
+    };
+    for (MarkLevel level : {MarkLevel::Valuable, MarkLevel::Show, MarkLevel::Hidden}) {
+        const std::uintmax_t before = logSize();
+        table.applyLevel(level, MarkScope::Selected, selected);
+        writer.marksChanged(table, {selected.front(), selected.back() + 1});
+        ASSERT_TRUE(writer.flush());
+        EXPECT_LT(logSize() - before, table.rowCount() / 2 / 8);
+        const std::string killed = dir.file("killed" + std::to_string(static_cast<int>(level)));
+        copySet(folder, killed);
+        RecoverySearch search = findRecoverable(killed);
+        ASSERT_TRUE(search.copy.has_value());
+        expectSameTable(search.copy->list().table, table);
+    }
+    // Mixed changes after them still read back.
+    for (int step = 0; step < 5; ++step) {
+        writer.marksChanged(table, changeMarks(table, random));
+    }
+    ASSERT_TRUE(writer.flush());
+    copySet(folder, dir.file("mixed"));
+    RecoverySearch search = findRecoverable(dir.file("mixed"));
+    ASSERT_TRUE(search.copy.has_value());
+    expectSameTable(search.copy->list().table, table);
+    writer.close(false);
 }
 
 TEST(RecoveryCopy, ASavedListIsNoCopyToOfferAndAQuietCloseLeavesNothing) {
@@ -455,7 +504,7 @@ TEST(RecoveryCopy, DamagedCopiesAreSetAsideAndNeverOffered) {
             {"copy cut at " + std::to_string(cut), rewrite(".copy", copy.substr(0, cut))});
     }
     std::string newerVersion = copy;
-    newerVersion[8] = 2;
+    newerVersion[8] = 9;
     cases.push_back({"copy of another version", rewrite(".copy", newerVersion)});
     std::string flipped = copy;
     flipped[copy.size() / 2] ^= 0x01;
@@ -504,7 +553,9 @@ TEST(RecoveryCopy, DamagedCopiesAreSetAsideAndNeverOffered) {
         EXPECT_FALSE(search.copy.has_value());
         ASSERT_EQ(search.notices.size(), 1u);
         const std::string kept = joinPath(set.dir.file(name), copyName + ".bad");
-        EXPECT_EQ(search.notices[0], texts::recoveryCopySetAsideText(kept));
+        EXPECT_EQ(search.notices[0], damaged.name == "copy of another version"
+                                         ? texts::recoveryCopyOtherVersionText(kept, 9)
+                                         : texts::recoveryCopySetAsideText(kept));
         EXPECT_EQ(search.notices[0].find_first_of("\r\n"), std::string::npos);
         const std::vector<std::string> left = namesIn(set.dir.file(name));
         EXPECT_TRUE(std::find(left.begin(), left.end(), copyName + ".bad") != left.end());
@@ -667,6 +718,254 @@ private:
     std::optional<std::string> old_;
 };
 
+// A copy whose header claims more rows than its rows file can hold, a huge
+// copy of random bytes: set aside from their sizes and headers, before any row
+// is made. Leftovers of writes cut short go.
+TEST(RecoveryCopy, AHugeOrCraftedCopyIsSetAsideFromItsHeaderAndSize) {
+    TempDir dir;
+    const std::string folder = dir.file("state");
+    fs::create_directory(pathOf(folder));
+    std::string crafted = "BIRECOPY";
+    const auto put = [&crafted](std::uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            crafted.push_back(static_cast<char>(value >> (8 * i)));
+        }
+    };
+    put(recovery::kFormatVersion, 4);
+    put(1, 8);              // set
+    put(1, 8);              // generation
+    put(1'700'000'000, 8);  // time
+    put(0, 8);              // step
+    put(1, 1);              // unsaved
+    put(0x7FFFFFFF, 8);     // rows
+    put(1, 1);              // one pattern for all rows
+    put(0x0F, 1);
+    put(0, 8);  // no cells kept aside
+    put(recovery::crc32(crafted), 4);
+    recovery::CopyState state;
+    EXPECT_EQ(recovery::readCopy(crafted, "", state, 1000), recovery::Damage::Damaged);
+    EXPECT_EQ(state.marks.rowCount(), 0u);
+
+    writeBytes(folder + "/recovery-1-0000000000000001.copy", crafted);
+    writeBytes(folder + "/recovery-1-0000000000000001.rows", recovery::rowsFileHeader(1));
+    std::string noise(std::size_t{8} << 20, '\0');
+    std::mt19937 random(1);
+    for (char& byte : noise) {
+        byte = static_cast<char>(random());
+    }
+    writeBytes(folder + "/recovery-2-0000000000000002.copy", noise);
+    writeBytes(folder + "/recovery-3-0000000000000003.copy.new", "cut short");
+    writeBytes(folder + "/.bestitem-Ab12Cd", "cut short");
+    RecoverySearch search = findRecoverable(folder);
+    EXPECT_FALSE(search.copy.has_value());
+    EXPECT_EQ(search.notices.size(), 2u);
+    for (const std::string& name : namesIn(folder)) {
+        EXPECT_TRUE(name.ends_with(".bad")) << name;
+    }
+}
+
+#ifndef _WIN32
+// A link planted at a recovery file's name, or a state folder that is a link,
+// another user's or open to others: nothing outside the folder is ever written.
+TEST(RecoveryCopy, NeverFollowsALinkAndTrustsOnlyAPrivateFolder) {
+    TempDir dir;
+    const std::string folder = dir.file("state");
+    const std::string victim = dir.file("victim.txt");
+    writeBytes(victim, "someone else's file");
+    ItemTable table;
+    const std::string_view names[] = {"a", "b", "c"};
+    table.appendRows(names);
+    {
+        RecoveryWriter writer(folder, steppingClock());
+        writer.rowsAppended(table, 0, 1, "items.txt");
+        ASSERT_TRUE(writer.flush());
+        const std::string copy = writer.copyPath();
+        struct stat status {};
+        ASSERT_EQ(::stat(copy.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0600u);
+        ASSERT_EQ(::stat(folder.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0700u);
+        fs::remove(pathOf(copy));
+        fs::create_symlink(pathOf(victim), pathOf(copy));
+        fs::create_symlink(pathOf(victim), pathOf(copy + ".new"));
+        writer.rowsAppended(table, 1, 2, "more.txt");  // the copy is written afresh
+        table.setMarkBits(2, 0b0111);
+        writer.marksChanged(table, {2, 3});
+        ASSERT_TRUE(writer.flush());
+        EXPECT_FALSE(fs::is_symlink(pathOf(copy)));
+        ASSERT_EQ(::stat(copy.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0600u);
+    }
+    EXPECT_EQ(readBytes(victim), "someone else's file");
+    RecoverySearch search = findRecoverable(folder);
+    ASSERT_TRUE(search.copy.has_value());
+    expectSameTable(search.copy->list().table, table);
+    search.copy->discard();
+
+    // Folders the copy must not trust.
+    const std::string elsewhere = dir.file("elsewhere");
+    fs::create_directory(pathOf(elsewhere));
+    ::chmod(elsewhere.c_str(), 0700);
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        FolderProblem problem;
+    };
+    std::vector<Case> cases = {
+        {"a link to a folder",
+         [&](const std::string& path) {
+             fs::create_directory_symlink(pathOf(elsewhere), pathOf(path));
+         },
+         FolderProblem::IsALink},
+        {"writable by others",
+         [](const std::string& path) {
+             fs::create_directory(pathOf(path));
+             ::chmod(path.c_str(), 0777);
+         },
+         FolderProblem::OthersCanWrite},
+        {"a plain file", [](const std::string& path) { writeBytes(path, "x"); },
+         FolderProblem::NotAFolder},
+    };
+    if (::geteuid() == 0) {
+        cases.push_back({"another user's",
+                         [](const std::string& path) {
+                             fs::create_directory(pathOf(path));
+                             ::chmod(path.c_str(), 0700);
+                             ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+                         },
+                         FolderProblem::OtherOwner});
+    } else {
+        std::printf("SKIPPED: another user's folder (needs root to give a folder away)\n");
+    }
+    int index = 0;
+    for (const Case& untrusted : cases) {
+        SCOPED_TRACE(untrusted.name);
+        const std::string path = dir.file("untrusted" + std::to_string(index++));
+        untrusted.make(path);
+        RecoveryWriter writer(path, steppingClock());
+        writer.rowsAppended(table, 0, 3, "items.txt");
+        EXPECT_FALSE(writer.flush());
+        const std::optional<RecoveryTrouble> trouble = writer.trouble();
+        ASSERT_TRUE(trouble.has_value());
+        EXPECT_EQ(trouble->problem, untrusted.problem);
+        EXPECT_EQ(trouble->folder, path);
+        writer.close(true);
+    }
+    EXPECT_TRUE(namesIn(elsewhere).empty());
+}
+#endif
+
+#ifndef _WIN32
+// A lock that is a link or an empty folder is no running program's: the set is
+// offered all the same.
+TEST(RecoveryCopy, ALockThatIsALinkOrAFolderIsStale) {
+    TempDir dir;
+    const std::string folder = dir.file("state");
+    ItemTable table;
+    const std::string_view names[] = {"a"};
+    table.appendRows(names);
+    table.setMarkBits(0, 0b1000);
+    {
+        RecoveryWriter writer(folder, steppingClock());
+        writer.rowsAppended(table, 0, 1, "items.txt");
+    }
+    const std::string copy = withExtension(namesIn(folder), ".copy");
+    const std::string lock =
+        folder + "/" + copy.substr(0, copy.size() - std::string_view(".copy").size()) + ".lock";
+    for (bool link : {true, false}) {
+        SCOPED_TRACE(link ? "link" : "folder");
+        const std::string killed = dir.file(link ? "link" : "folder");
+        copySet(folder, killed);
+        const std::string planted = killed + lock.substr(folder.size());
+        if (link) {
+            fs::create_symlink(pathOf(dir.file("nowhere")), pathOf(planted));
+        } else {
+            fs::create_directory(pathOf(planted));
+        }
+        RecoverySearch search = findRecoverable(killed);
+        ASSERT_TRUE(search.copy.has_value());
+        expectSameTable(search.copy->list().table, table);
+    }
+}
+#endif
+
+#ifdef __linux__
+// Writes that fail mid-session (a full disk, here a file-size limit): the copy
+// left on disk is offered as what it is, a copy that stopped at some step,
+// never as the list's current marks; once writing works again it catches up.
+TEST(RecoveryCopy, ACopyThatFellBehindIsOfferedAsSuchAndCatchesUpLater) {
+    TempDir dir;
+    const std::string folder = dir.file("state");
+    std::mt19937 random(13);
+    ItemTable table;
+    appendLoad(table, 400, random);
+    ItemTable lastWritten;
+    std::uint64_t limit = 0;
+    for (bool recovers : {false, true}) {
+        SCOPED_TRACE(recovers ? "recovers" : "stays full");
+        std::signal(SIGXFSZ, SIG_IGN);
+        {
+            RecoveryWriter writer(folder, steppingClock());
+            writer.rowsAppended(table, 0, table.rowCount(), "items.txt");
+            writer.marksChanged(table, changeMarks(table, random));  // step 1
+            writer.marksChanged(table, changeMarks(table, random));  // step 2
+            ASSERT_TRUE(writer.flush());
+            EXPECT_FALSE(writer.trouble().has_value());
+            lastWritten = ItemTable();
+            for (std::size_t row = 0; row < table.rowCount(); ++row) {
+                lastWritten.appendRow(table.cell(row, 0), table.name(row));
+                lastWritten.setMarkBits(row, table.markBits(row));
+                for (int column = kFirstMarkColumn; column < kItemColumnCount; ++column) {
+                    lastWritten.setCell(row, column, table.cell(row, column));
+                }
+            }
+            std::uintmax_t largest = 0;
+            for (const std::string& name : namesIn(folder)) {
+                largest = std::max(largest, fs::file_size(pathOf(folder) / pathOf(name)));
+            }
+            limit = largest;
+            const rlimit small{limit, RLIM_INFINITY};
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+            appendLoad(table, 400, random);  // the rows file cannot grow
+            writer.rowsAppended(table, 400, 400, "more.txt");
+            writer.marksChanged(table, changeMarks(table, random));  // step 3
+            EXPECT_FALSE(writer.flush());
+            const std::optional<RecoveryTrouble> trouble = writer.trouble();
+            ASSERT_TRUE(trouble.has_value());
+            EXPECT_EQ(trouble->failure.failure, WriteFailure::DiskFull);
+            if (recovers) {
+                const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+                ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+                EXPECT_TRUE(writer.flush());  // tried again: the copy catches up
+                EXPECT_FALSE(writer.trouble().has_value());
+            }
+            writer.close(true);
+        }
+        const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        RecoverySearch search = findRecoverable(folder);
+        EXPECT_TRUE(search.notices.empty());
+        ASSERT_TRUE(search.copy.has_value());
+        if (recovers) {
+            EXPECT_FALSE(search.copy->list().behind);
+            expectSameTable(search.copy->list().table, table);
+            EXPECT_TRUE(search.copy->question().starts_with("上次关闭时有未保存的标记"));
+        } else {
+            EXPECT_TRUE(search.copy->list().behind);
+            EXPECT_EQ(search.copy->list().step, 2u);
+            expectSameTable(search.copy->list().table, lastWritten);
+            EXPECT_TRUE(search.copy->question().starts_with("恢复副本停在 "))
+                << search.copy->question();
+            EXPECT_NE(search.copy->question().find(" 的第 2 步之后，此后的标记未能保存"),
+                      std::string::npos);
+        }
+        search.copy->discard();
+        EXPECT_TRUE(namesIn(folder).empty());
+        table.truncate(400);
+    }
+}
+#endif
+
 TEST(RecoveryFolder, ComesFromTheEnvironment) {
 #ifdef _WIN32
     {
@@ -696,9 +995,14 @@ TEST(RecoveryFolder, ComesFromTheEnvironment) {
 }
 
 TEST(RecoveryTexts, TheQuestionNamesTheCountsAndTheLocalTime) {
-    EXPECT_EQ(texts::recoveryQuestion(1234567, 89, LocalDateTime{{2026, 3, 7}, 9, 5}),
-              "上次关闭时有未保存的标记（共 1,234,567 个物品，89 个有标记，保存于 2026-03-07 "
-              "09:05）。是否恢复？");
+    const LocalDateTime savedAt{{2026, 3, 7}, 9, 5};
+    EXPECT_EQ(texts::recoveryQuestion(1234567, 89, savedAt, {2026, 3, 7}),
+              "上次关闭时有未保存的标记（09:05）：共 1,234,567 个物品，89 个有标记。是否恢复？");
+    EXPECT_EQ(texts::recoveryQuestion(3, 2, savedAt, {2026, 3, 8}),
+              "上次关闭时有未保存的标记（2026-03-07 09:05）：共 3 个物品，2 个有标记。是否恢复？");
+    EXPECT_EQ(texts::recoveryQuestion(3, 2, savedAt, {2026, 3, 7}, 84),
+              "恢复副本停在 09:05 的第 84 步之后，此后的标记未能保存。\r\n副本中共 3 个物品，2 "
+              "个有标记。是否恢复？");
 }
 
 }  // namespace
@@ -717,6 +1021,24 @@ protected:
                                                       },
                                                       {}},
                                          state.folder());
+    }
+    // A session that loads the export, presses one key on the selection and
+    // ends with the marks unsaved.
+    void markAndQuit(const std::string& exportPath, int key, LargeVector<std::size_t> selection) {
+        FakeWindow window;
+        FakeKeys keys;
+        auto program = start(window, keys);
+        program->loadPath(exportPath);
+        window.selection = std::move(selection);
+        program->notifyKey(program->state().keys.ids[static_cast<std::size_t>(key)]);
+    }
+    // Applies a rule file of these lines; the report's text.
+    std::string applyRules(Program& program, FakeWindow& window, std::string_view lines) {
+        const std::string rules = files.file("rules.txt");
+        writeBytes(rules, lines);
+        window.openPaths.push_back(rules);
+        program.run(CommandId::ApplyRules);
+        return window.notices.empty() ? std::string() : window.notices.back().text;
     }
     std::string exportFile(const std::string& bytes) {
         const std::string path = files.file("export" + std::to_string(++exports) + ".txt");
@@ -752,8 +1074,7 @@ TEST_F(ProgramRecoveryTest, UnsavedMarksComeBackAfterAnExitAndASaveMakesTheCopyC
     program->offerRecovery();
     ASSERT_EQ(window.questions.size(), 1u);
     EXPECT_EQ(window.questions[0].title, "恢复未保存的标记");
-    EXPECT_TRUE(window.questions[0].text.starts_with(
-        "上次关闭时有未保存的标记（共 3 个物品，2 个有标记，保存于 "))
+    EXPECT_TRUE(window.questions[0].text.starts_with("上次关闭时有未保存的标记（"))
         << window.questions[0].text;
     ASSERT_EQ(program->table().rowCount(), 3u);
     EXPECT_EQ(program->table().name(0), "\xB3\xA4\xBD\xA3");
@@ -766,9 +1087,19 @@ TEST_F(ProgramRecoveryTest, UnsavedMarksComeBackAfterAnExitAndASaveMakesTheCopyC
     EXPECT_EQ(window.columnWidths[0], 50);
     EXPECT_TRUE(program->hasUnsavedMarks());
 
-    program->run(CommandId::Undo);  // one step
-    EXPECT_EQ(marksOf(program->table()), "0000 0000 0000");
-    program->run(CommandId::Redo);
+    // The restore is the base of the history: undo stops there. A key that
+    // changes nothing makes no step, so Ctrl+Z right after it reaches no further.
+    EXPECT_FALSE(program->canUndo());
+    window.selection = {1};
+    program->notifyKey(program->state().keys.ids[3]);  // F4 on a row that shows already
+    program->run(CommandId::Undo);
+    EXPECT_EQ(marksOf(program->table()), "0000 0111 0111");
+    window.selection = {0};
+    program->notifyKey(program->state().keys.ids[0]);  // F1
+    program->run(CommandId::Undo);
+    EXPECT_EQ(marksOf(program->table()), "0000 0111 0111");
+    EXPECT_FALSE(program->canUndo());
+    EXPECT_TRUE(program->hasUnsavedMarks());
     window.savePaths.push_back(files.file("bestitem.ini"));
     program->run(CommandId::Save);
     EXPECT_EQ(readBytes(files.file("bestitem.ini")),
@@ -784,14 +1115,7 @@ TEST_F(ProgramRecoveryTest, UnsavedMarksComeBackAfterAnExitAndASaveMakesTheCopyC
 }
 
 TEST_F(ProgramRecoveryTest, NoDiscardsTheCopy) {
-    const std::string path = exportFile("1;A;x");
-    {
-        FakeWindow window;
-        FakeKeys keys;
-        auto program = start(window, keys);
-        program->loadPath(path);
-        program->notifyKey(program->state().keys.ids[4]);  // F5
-    }
+    markAndQuit(exportFile("1;A;x"), 4, {});  // F5
     for (bool offered : {true, false}) {
         FakeWindow window;
         FakeKeys keys;
@@ -801,6 +1125,111 @@ TEST_F(ProgramRecoveryTest, NoDiscardsTheCopy) {
         EXPECT_EQ(window.questions.size(), offered ? 1u : 0u);
         EXPECT_EQ(program->table().rowCount(), 0u);
     }
+}
+
+// Where no copy can be kept the user is told once, and Esc asks before unsaved
+// marks go; a fallback folder takes the copy where it can.
+TEST_F(ProgramRecoveryTest, ACopyThatCannotBeKeptIsToldOnceAndEscAsksFirst) {
+    const std::string path = exportFile("1;A;x\r\n2;B;y");
+    const std::string blocked = files.file("state-is-a-file");
+    writeBytes(blocked, "not a folder");
+    struct Case {
+        const char* name;
+        RecoveryFolders folders;
+        std::string reason;  // empty: the copy is kept
+    };
+    const std::string fallback = files.file("fallback");
+    const Case cases[] = {
+        {"a file where the folder should be", RecoveryFolders(blocked, ""), "该路径不是文件夹"},
+        {"no home at all", RecoveryFolders("", ""), "找不到用户的文件夹"},
+        {"the fallback takes it", RecoveryFolders(blocked, fallback), ""},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        FakeWindow window;
+        FakeKeys keys;
+        Program program(window, window, keys, ProgramClock{}, each.folders);
+        program.loadPath(path);
+        program.notifyKey(program.state().keys.ids[4]);  // F5: unsaved marks
+        const bool kept = each.reason.empty();
+        EXPECT_EQ(program.settleRecoveryCopy(), kept);
+        program.notifyKey(program.state().keys.ids[5]);
+        EXPECT_EQ(program.settleRecoveryCopy(), kept);
+        if (kept) {
+            EXPECT_TRUE(window.notices.empty());
+            program.run(CommandId::Close);
+            EXPECT_TRUE(window.questions.empty());
+            EXPECT_TRUE(window.closed);
+            continue;
+        }
+        ASSERT_EQ(window.notices.size(), 1u);  // once
+        EXPECT_EQ(window.notices[0].title, "恢复副本：");
+        EXPECT_TRUE(window.notices[0].text.starts_with("未保存的标记无法保护：" + each.reason))
+            << window.notices[0].text;
+        if (!each.folders.usual.empty()) {
+            EXPECT_NE(window.notices[0].text.find(each.folders.usual), std::string::npos);
+        }
+        window.answers = {false, true};
+        program.run(CommandId::Close);
+        ASSERT_EQ(window.questions.size(), 1u);
+        EXPECT_EQ(window.questions[0].text, "有未保存的标记，确定退出？");
+        EXPECT_FALSE(window.questions[0].yesIsDefault);
+        EXPECT_FALSE(window.closed);
+        program.run(CommandId::Close);
+        EXPECT_TRUE(window.closed);
+        // Once saved, Esc closes at once again.
+        window.closed = false;
+        window.savePaths.push_back(files.file("bestitem.ini"));
+        program.run(CommandId::Save);
+        program.run(CommandId::Close);
+        EXPECT_EQ(window.questions.size(), 2u);
+        EXPECT_TRUE(window.closed);
+    }
+    // The copy made in the fallback folder is offered at the next start.
+    FakeWindow window;
+    FakeKeys keys;
+    window.answers = {true};
+    Program program(window, window, keys, ProgramClock{}, RecoveryFolders(blocked, fallback));
+    program.offerRecovery();
+    ASSERT_EQ(window.questions.size(), 1u);
+    EXPECT_EQ(marksOf(program.table()), "0111 0111");
+}
+
+// The restored rows keep the records they were loaded from: rules, find and
+// the name's tip read their fields as after the load.
+TEST_F(ProgramRecoveryTest, RestoredRowsKeepTheirExportFields) {
+    markAndQuit(exportFile("1;A;10;x\r\n2;B;20;y\r\n3;C;30;z"), 3, {0});  // F4
+    FakeWindow window;
+    FakeKeys keys;
+    window.answers = {true};
+    auto program = start(window, keys);
+    program->offerRecovery();
+    ASSERT_EQ(program->table().rowCount(), 3u);
+    EXPECT_EQ(program->table().record(1), "2;B;20;y");
+    EXPECT_EQ(program->table().cell(2, 0), "3");
+    EXPECT_EQ(program->findFields().size(), 5u);  // the name, $1 .. $4
+    EXPECT_NE(program->nameTip(2).find("30"), std::string::npos) << program->nameTip(2);
+    const std::string report = applyRules(*program, window, "贵重 $3>15\n");
+    EXPECT_NE(report.find("共有 2 个物品符合规则"), std::string::npos) << report;
+    EXPECT_EQ(marksOf(program->table()), "0001 0111 0111");
+}
+
+// Rows without export fields (an import into an empty list): a rule or a find
+// by a field says why nothing is met rather than just 0.
+TEST_F(ProgramRecoveryTest, RulesAndFindSayWhenRowsHaveNoFields) {
+    const std::string marks = files.file("bestitem.ini");
+    writeBytes(marks, "Version=20191122\r\nA=0,0,0,1\r\nB=0,0,0,0\r\n");
+    FakeWindow window;
+    FakeKeys keys;
+    auto program = start(window, keys);
+    program->importPath(marks);
+    ASSERT_EQ(program->table().rowCount(), 2u);
+    const std::string report = applyRules(*program, window, "贵重 $3>15\n");
+    EXPECT_NE(report.find("列表中的物品没有导出文件的字段"), std::string::npos) << report;
+    EXPECT_EQ(program->findNext(Program::FindRequest{3, FieldOperator::Equal, "1"}, std::nullopt),
+              texts::kNotFoundNoFieldsText);
+    EXPECT_EQ(program->findNext(Program::FindRequest{2, FieldOperator::Equal, "Z"}, std::nullopt),
+              texts::kNotFoundText);
 }
 
 TEST_F(ProgramRecoveryTest, ACopyThatCannotBeReadIsToldInOneLineAndSetAside) {

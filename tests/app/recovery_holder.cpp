@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     ItemTable table;
     const std::string_view names[] = {"A", "B", "C", "D", "E", "F", "G"};
     table.appendRows(names);
-    RecoveryWriter writer(argv[1]);
+    RecoveryWriter writer{RecoveryFolders(argv[1])};
     writer.rowsAppended(table, 0, table.rowCount(), "export.txt");
     table.applyLevel(MarkLevel::Valuable, MarkScope::Selected, std::vector<std::size_t>{1, 2, 4});
     writer.marksChanged(table, {1, 5});
