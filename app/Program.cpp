@@ -16,6 +16,7 @@
 #include "formats/CodePage.h"
 #include "formats/DirectoryEntry.h"
 #include "formats/ExportFile.h"
+#include "formats/ExportForm.h"
 #include "formats/ExportReader.h"
 #include "formats/FileBytes.h"
 #include "formats/FileWriter.h"
@@ -113,6 +114,12 @@ public:
         const int permille = static_cast<int>((from + (to - from) * share) * 1000.0);
         return program_.view_.showBusy(BusyReport{describe(done, total), permille,
                                                   elapsed >= kProgressWindowAfter, cancellable_});
+    }
+
+    // Busy again after a question asked in between.
+    void resume() {
+        program_.busy_ = true;
+        start_ = program_.now();
     }
 
     void end() {
@@ -369,12 +376,21 @@ Program::FileOutcome Program::loadFile(const std::string& path, bool fromDrop) {
     }
     const std::size_t first = table_.rowCount();
     std::size_t added = 0;
+    std::optional<ConvertedExport> converted;
     const auto append = [&] {
-        // The table keeps the file's memory as the rows' records.
-        added = appendExportFile(
-            table_, std::move(file), kMaxRows - first, [&busy](auto done, auto total) {
-                return busy.report(texts::makingRowsProgressText, done, total, kReadingShare, 1);
-            });
+        const auto progress = [&busy](auto done, auto total) {
+            return busy.report(texts::makingRowsProgressText, done, total, kReadingShare, 1);
+        };
+        if (read == ReadOutcome::Read && !readLiterally_) {
+            converted = convertedExport(path, file, busy);
+        }
+        // The table keeps the file's memory, or its converted text, as the rows' records.
+        if (converted) {
+            file = FileBytes();
+            added = appendConvertedExport(table_, std::move(*converted), kMaxRows - first, progress);
+        } else {
+            added = appendExportFile(table_, std::move(file), kMaxRows - first, progress);
+        }
     };
     bool fits = false;
     try {
@@ -409,6 +425,32 @@ Program::FileOutcome Program::loadFile(const std::string& path, bool fromDrop) {
     // path that exists.
     finishRowsAdded(first, added, path);
     return outcome;
+}
+
+// An export in a form other than GBK, CR LF, ";" as its converted twin, told
+// once a run per file; nothing when it is read literally.
+std::optional<ConvertedExport> Program::convertedExport(const std::string& path,
+                                                        const FileBytes& file, BusyScope& busy) {
+    const TextView text(file.bytes().data(), file.size());
+    const ExportForm form = detectExportForm(text);
+    const auto told = literalReadings_.find(path);
+    if (form.literal() || (told != literalReadings_.end() && told->second)) {
+        return std::nullopt;
+    }
+    ConvertedExport converted = convertExport(text, form);
+    if (told == literalReadings_.end()) {
+        busy.end();
+        const texts::Notice notice = texts::exportFormNotice(path, converted.findings);
+        logEvent("notice " + notice.title);
+        const bool literally = dialogs_.showNoticeOfferingAction(notice);
+        busy.resume();
+        literalReadings_[path] = literally;
+        if (literally) {
+            logEvent("read literally " + path);
+            return std::nullopt;
+        }
+    }
+    return converted;
 }
 
 // The copy of a million rows takes a while: the rows are shown first, and
@@ -714,7 +756,16 @@ Program::FileOutcome Program::importFile(const std::string& path) {
                              : texts::importUnreadableNotice(path, problem);
         return outcome;
     }
-    const TextView text(file.bytes().data(), file.size());
+    TextView text(file.bytes().data(), file.size());
+    std::string converted;  // a file an editor saved in UTF-8, in GBK as the names are
+    if (isUtf8Text(text)) {
+        if (!fitsInMemory([&] { converted = gbkFromUtf8Text(text); })) {
+            outcome.file.reason = "内存不足";
+            outcome.notice = texts::importTooLargeNotice(path);
+            return outcome;
+        }
+        text = converted;
+    }
     if (!hasRecognisableLine(text)) {
         outcome.file.reason = "没有可识别的行";
         outcome.notice = texts::importNothingRecognisedNotice(path);

@@ -91,6 +91,10 @@ std::string WidgetDialogs::chooseOpenPath(const texts::OpenDialogSettings& setti
 }
 
 void WidgetDialogs::showNotice(const texts::Notice& notice) {
+    showNoticeOfferingAction(notice);
+}
+
+bool WidgetDialogs::showNoticeOfferingAction(const texts::Notice& notice) {
     const FocusKeeper focus;
     const bool information = notice.kind == texts::NoticeKind::Information;
     // The success box has no owner, as the platform's task-modal box.
@@ -110,9 +114,16 @@ void WidgetDialogs::showNotice(const texts::Notice& notice) {
             QGuiApplication::clipboard()->setText(uiText(notice.allDetails()));
         });
     }
+    QPushButton* action = nullptr;
+    if (!notice.actionButton.empty()) {
+        action = box.addButton(uiText(notice.actionButton), QMessageBox::ActionRole);
+        action->setObjectName(QStringLiteral("noticeAction"));
+    }
     box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
+    return action != nullptr && box.clickedButton() == action;
 }
 
 bool WidgetDialogs::ask(const texts::Question& question) {

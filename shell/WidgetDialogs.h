@@ -37,6 +37,7 @@ public:
     std::optional<std::string> chooseSavePath(const texts::SaveDialogSettings& settings) override;
     std::string chooseOpenPath(const texts::OpenDialogSettings& settings) override;
     void showNotice(const texts::Notice& notice) override;
+    bool showNoticeOfferingAction(const texts::Notice& notice) override;
     bool ask(const texts::Question& question) override;
 
 private:

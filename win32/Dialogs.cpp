@@ -59,9 +59,11 @@ std::optional<std::string> askFilePath(HWND owner, const char* caption, const ch
 
 constexpr wchar_t kReportClass[] = L"BestItemToolReport";
 constexpr int kCopyAllId = 2001;
+constexpr int kActionId = 2002;
 
 struct ReportState {
     const texts::Notice* notice;
+    bool actionChosen = false;
 };
 
 LRESULT CALLBACK reportProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -70,7 +72,7 @@ LRESULT CALLBACK reportProcedure(HWND window, UINT message, WPARAM wParam, LPARA
             window, GWLP_USERDATA,
             reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
     }
-    const auto* state = reinterpret_cast<ReportState*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* state = reinterpret_cast<ReportState*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
     if (message == WM_COMMAND && LOWORD(wParam) == kCopyAllId && state != nullptr) {
         // The whole list, built only now, onto the clipboard as Unicode text.
         const std::wstring all = widen(state->notice->allDetails());
@@ -89,6 +91,11 @@ LRESULT CALLBACK reportProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         }
         return 0;
     }
+    if (message == WM_COMMAND && LOWORD(wParam) == kActionId && state != nullptr) {
+        state->actionChosen = true;
+        ::DestroyWindow(window);
+        return 0;
+    }
     if ((message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) ||
         message == WM_CLOSE) {
         ::DestroyWindow(window);
@@ -97,10 +104,11 @@ LRESULT CALLBACK reportProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
-// The notice's text, then its details in a read-only box the user can copy
-// from, a "复制全部" button when the whole list can be had, and OK; modal for
-// the owner, closed by OK, Enter or Esc.
-void showReport(HWND owner, HFONT font, const texts::Notice& notice) {
+// The notice's text, then its details (if any) in a read-only box the user can
+// copy from, a "复制全部" button when the whole list can be had, the notice's
+// action button if it has one, and OK; modal for the owner, closed by OK,
+// Enter or Esc. True when the action was chosen.
+bool showReport(HWND owner, HFONT font, const texts::Notice& notice) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = reportProcedure;
@@ -114,7 +122,7 @@ void showReport(HWND owner, HFONT font, const texts::Notice& notice) {
     const int dpi = dpiOf(owner);
     const int kWidth = scaled(480, dpi);
     const int kMargin = scaled(12, dpi);
-    const int kDetailsHeight = scaled(140, dpi);
+    const int kDetailsHeight = notice.details.empty() ? -kMargin : scaled(140, dpi);
     const int kButtonWidth = scaled(90, dpi);
     const int kButtonHeight = scaled(26, dpi);
     // The text's own height in the font, so the window has no empty band.
@@ -153,9 +161,11 @@ void showReport(HWND owner, HFONT font, const texts::Notice& notice) {
     };
     child(WC_STATICW, text, SS_LEFT | SS_NOPREFIX, kMargin, kMargin, kWidth - 2 * kMargin,
           textHeight + 4, 0);
-    child(WC_EDITW, widen(notice.details),
-          WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, kMargin,
-          detailsTop, kWidth - 2 * kMargin, kDetailsHeight, 0, WS_EX_CLIENTEDGE);
+    if (!notice.details.empty()) {
+        child(WC_EDITW, widen(notice.details),
+              WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, kMargin,
+              detailsTop, kWidth - 2 * kMargin, kDetailsHeight, 0, WS_EX_CLIENTEDGE);
+    }
     int buttonLeft = kWidth - kMargin - kButtonWidth;
     HWND ok = child(WC_BUTTONW, widen(texts::kOkButton), WS_TABSTOP | BS_DEFPUSHBUTTON, buttonLeft,
                     buttonTop, kButtonWidth, kButtonHeight, IDOK);
@@ -163,6 +173,12 @@ void showReport(HWND owner, HFONT font, const texts::Notice& notice) {
         buttonLeft -= kButtonWidth + kMargin;
         child(WC_BUTTONW, widen(texts::kCopyAllButton), WS_TABSTOP | BS_PUSHBUTTON, buttonLeft,
               buttonTop, kButtonWidth, kButtonHeight, kCopyAllId);
+    }
+    if (!notice.actionButton.empty()) {
+        const int actionWidth = scaled(120, dpi);
+        buttonLeft -= actionWidth + kMargin;
+        child(WC_BUTTONW, widen(notice.actionButton), WS_TABSTOP | BS_PUSHBUTTON, buttonLeft,
+              buttonTop, actionWidth, kButtonHeight, kActionId);
     }
 
     ::EnableWindow(owner, FALSE);
@@ -180,6 +196,7 @@ void showReport(HWND owner, HFONT font, const texts::Notice& notice) {
     }
     ::EnableWindow(owner, TRUE);
     ::SetActiveWindow(owner);
+    return state.actionChosen;
 }
 
 }  // namespace
@@ -217,6 +234,11 @@ std::string ShellDialogs::chooseOpenPath(const texts::OpenDialogSettings& settin
     return askFilePath(owner_, settings.caption, settings.filterDescription, settings.filterPattern,
                        "", OFN_FILEMUSTEXIST, ::GetOpenFileNameW)
         .value_or(std::string());
+}
+
+bool ShellDialogs::showNoticeOfferingAction(const texts::Notice& notice) {
+    const FocusKeeper focus;
+    return showReport(owner_, font_, notice);
 }
 
 bool ShellDialogs::ask(const texts::Question& question) {
