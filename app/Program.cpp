@@ -387,7 +387,8 @@ Program::FileOutcome Program::loadFile(const std::string& path, bool fromDrop) {
         // The table keeps the file's memory, or its converted text, as the rows' records.
         if (converted) {
             file = FileBytes();
-            added = appendConvertedExport(table_, std::move(*converted), kMaxRows - first, progress);
+            added =
+                appendConvertedExport(table_, std::move(*converted), kMaxRows - first, progress);
         } else {
             added = appendExportFile(table_, std::move(file), kMaxRows - first, progress);
         }

@@ -123,12 +123,13 @@ Notice exportFormNotice(const std::string& path, const ExportFindings& findings)
                                     : "UTF-8 编码，已转换为 GBK\r\n";
     }
     if (findings.namesWithoutGbk > 0) {
-        lines += groupedNumber(findings.namesWithoutGbk) +
-                 " 个名称含有 GBK 没有的字符，已写作“?”：";
+        lines +=
+            groupedNumber(findings.namesWithoutGbk) + " 个名称含有 GBK 没有的字符，已写作“?”：";
         for (std::size_t k = 0; k < findings.namesWithoutGbkShown.size(); ++k) {
             lines += (k == 0 ? "" : "、") + findings.namesWithoutGbkShown[k];
         }
-        lines += findings.namesWithoutGbk > findings.namesWithoutGbkShown.size() ? " 等\r\n" : "\r\n";
+        lines +=
+            findings.namesWithoutGbk > findings.namesWithoutGbkShown.size() ? " 等\r\n" : "\r\n";
     }
     if (form.lineFeeds) {
         lines += "换行为 LF，按 LF 分行\r\n";

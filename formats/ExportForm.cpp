@@ -14,8 +14,9 @@ constexpr TextView kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kRecordsBetweenReports = std::size_t{1} << 16;
 
 std::size_t firstHighByte(TextView text) {
-    const auto found = std::find_if(text.begin(), text.end(),
-                                    [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
+    const auto found = std::find_if(text.begin(), text.end(), [](char byte) {
+        return static_cast<unsigned char>(byte) >= 0x80;
+    });
     return static_cast<std::size_t>(found - text.begin());
 }
 
@@ -150,12 +151,13 @@ private:
 }  // namespace
 
 bool isUtf8Text(TextView text) {
-    if (text.starts_with(kByteOrderMark)) {
-        return true;
+    const bool marked = text.starts_with(kByteOrderMark);
+    const TextView body = marked ? text.substr(kByteOrderMark.size()) : text;
+    const std::size_t high = firstHighByte(body);
+    if (high == body.size()) {
+        return marked;
     }
-    const std::size_t high = firstHighByte(text);
-    return high < text.size() && isValidUtf8(text.substr(high)) &&
-           holdsLongSequence(text.substr(high));
+    return isValidUtf8(body.substr(high)) && (marked || holdsLongSequence(body.substr(high)));
 }
 
 std::string gbkFromUtf8Text(TextView text) {
@@ -170,8 +172,8 @@ std::string gbkFromUtf8Text(TextView text) {
 
 ExportForm detectExportForm(TextView text) {
     ExportForm form;
-    form.byteOrderMark = text.starts_with(kByteOrderMark);
     form.utf8 = isUtf8Text(text);
+    form.byteOrderMark = form.utf8 && text.starts_with(kByteOrderMark);
     const TextView body = bodyOf(text, form);
     form.lineFeeds = body.find("\r\n") == TextView::npos && body.find('\n') != TextView::npos;
     const TextView firstRecord = body.substr(0, body.find(form.lineFeeds ? "\n" : "\r\n"));
@@ -266,8 +268,8 @@ ConvertedExport convertExport(TextView text, const ExportForm& form) {
     return converted;
 }
 
-std::size_t appendConvertedExport(ItemTable& table, ConvertedExport converted,
-                                  std::size_t rowLimit, const ReadProgress& progress) {
+std::size_t appendConvertedExport(ItemTable& table, ConvertedExport converted, std::size_t rowLimit,
+                                  const ReadProgress& progress) {
     const std::size_t size = converted.size;
     if (!converted.fieldsJoined) {
         return table.appendKeepingText(std::move(converted.text), size, [&](TextView text) {

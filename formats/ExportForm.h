@@ -5,13 +5,13 @@
 //
 // Today's exports (GBK, CR LF, ";") are read literally, byte for byte as the
 // reader always did. Other forms are recognised as current tools write them:
-// - UTF-8: the text starts with a byte-order mark, or it holds bytes above
-//   0x7F, is well-formed UTF-8 throughout and holds at least one three- or
-//   four-byte sequence (every Chinese character is one). GBK text is
-//   well-formed UTF-8 only by accident: on generated GBK item exports with
-//   realistic character frequencies (tests/formats/ExportFormTest.cpp) one
-//   record of one name is taken for UTF-8 in about 0.1 % of files, ten records
-//   in none of 100,000.
+// - UTF-8: the text is well-formed UTF-8 and either starts with a byte-order
+//   mark or holds a three- or four-byte sequence (every Chinese character is
+//   one); otherwise it is GBK. GBK text passes only by accident: of generated
+//   GBK item exports (names of two to six characters drawn by a Zipf law over
+//   GB2312's first level, some of the second level and symbols; see
+//   ExportFormTest.GbkIsRarelyTakenForUtf8), 24 in 100,000 one-record files
+//   were taken for UTF-8 (0.024 %), and none of 100,000 ten-record files.
 // - LF line ends: the text holds no CR LF at all but some LF.
 // - tabs: the first record holds a tab and no ";".
 // - double-quoted fields: the first record holds a '"', every record reads as

@@ -33,9 +33,9 @@ TEST_F(ExportReadingTest, AUtf8LfExportIsToldOfAndSavedAsItsGbkTwin) {
     const texts::Notice& notice = window.notices[0];
     EXPECT_EQ(notice.actionButton, "按原样重新读取");
     EXPECT_EQ(notice.kind, texts::NoticeKind::Information);
-    for (const char* line : {"UTF-8 编码，已转换为 GBK\r\n",
-                             "1 个名称含有 GBK 没有的字符，已写作“?”：한刀\r\n",
-                             "换行为 LF，按 LF 分行\r\n"}) {
+    for (const char* line :
+         {"UTF-8 编码，已转换为 GBK\r\n", "1 个名称含有 GBK 没有的字符，已写作“?”：한刀\r\n",
+          "换行为 LF，按 LF 分行\r\n"}) {
         EXPECT_NE(notice.text.find(line), std::string::npos) << line << notice.text;
     }
     EXPECT_EQ(notice.text.find("双引号"), std::string::npos);

@@ -378,14 +378,15 @@ TEST_F(CommandLineTest, ExportsOfCurrentToolsAreConvertedAndTold) {
     writeBytes(dir.file("twin.txt"), "1;\xB3\xA4\xBD\xA3;5\r\n2;?;3\r\n");
     const cli::Outcome converted = run({"--export", "@tool.txt", "--out", "@out.ini"});
     EXPECT_EQ(converted.exitCode, cli::kSuccess);
-    EXPECT_EQ(converted.errors,
-              "导出文件的读法：此文件不是以 GBK 编码、CR LF 换行、【;】分隔的导出，已按下面的读法载入：\n"
-              "UTF-8 编码（带 BOM），已转换为 GBK\n"
-              "1 个名称含有 GBK 没有的字符，已写作“?”：한\n"
-              "换行为 LF，按 LF 分行\n"
-              "字段带双引号，已去掉引号\n"
-              "文件：" +
-                  dir.file("tool.txt") + "\n");
+    EXPECT_EQ(
+        converted.errors,
+        "导出文件的读法：此文件不是以 GBK 编码、CR LF 换行、【;】分隔的导出，已按下面的读法载入：\n"
+        "UTF-8 编码（带 BOM），已转换为 GBK\n"
+        "1 个名称含有 GBK 没有的字符，已写作“?”：한\n"
+        "换行为 LF，按 LF 分行\n"
+        "字段带双引号，已去掉引号\n"
+        "文件：" +
+            dir.file("tool.txt") + "\n");
     const std::string saved = readBytes(dir.file("out.ini"));
     EXPECT_EQ(run({"--export", "@twin.txt", "--out", "@out.ini"}).errors, "");
     EXPECT_EQ(readBytes(dir.file("out.ini")), saved);
@@ -394,7 +395,8 @@ TEST_F(CommandLineTest, ExportsOfCurrentToolsAreConvertedAndTold) {
         run({"--export", "@tool.txt", "--read-as", "gbk", "--out", "@out.ini"});
     EXPECT_EQ(literal.exitCode, cli::kSuccess);
     EXPECT_EQ(literal.errors, "");
-    EXPECT_EQ(readBytes(dir.file("out.ini")), "Version=20191122\r\n\"\xE9\x95\xBF\xE5\x89\x91\"=0,0,0,0");
+    EXPECT_EQ(readBytes(dir.file("out.ini")),
+              "Version=20191122\r\n\"\xE9\x95\xBF\xE5\x89\x91\"=0,0,0,0");
 
     const cli::Outcome bad = run({"--export", "@tool.txt", "--read-as=utf8", "--out", "@out.ini"});
     EXPECT_EQ(bad.exitCode, cli::kUsageError);

@@ -141,11 +141,21 @@ TEST(ExportForm, GbkCrLfExportsAreReadAsToday) {
             const int length = std::uniform_int_distribution<int>(0, 8)(random);
             for (int k = 0; k < length; ++k) {
                 switch (std::uniform_int_distribution<int>(0, 9)(random)) {
-                    case 0: text += "\n"; break;
-                    case 1: text += "\r"; break;
-                    case 2: text += pick(0x81, 0xFE); break;  // an odd run
-                    case 3: text += pick(0x20, 0x7E); break;
-                    default: text += pick(0xB0, 0xF7); text += pick(0xA1, 0xFE);
+                    case 0:
+                        text += "\n";
+                        break;
+                    case 1:
+                        text += "\r";
+                        break;
+                    case 2:
+                        text += pick(0x81, 0xFE);
+                        break;  // an odd run
+                    case 3:
+                        text += pick(0x20, 0x7E);
+                        break;
+                    default:
+                        text += pick(0xB0, 0xF7);
+                        text += pick(0xA1, 0xFE);
                 }
             }
             text += ";" + std::to_string(record * 7) + "\r\n";
@@ -170,10 +180,12 @@ TEST(ExportForm, GbkIsRarelyTakenForUtf8) {
     const auto character = [&]() -> std::string {
         const int kind = std::uniform_int_distribution<int>(0, 99)(random);
         if (kind < 3) {  // second level
-            return {static_cast<char>(0xD8 + random() % 32), static_cast<char>(0xA1 + random() % 94)};
+            return {static_cast<char>(0xD8 + random() % 32),
+                    static_cast<char>(0xA1 + random() % 94)};
         }
         if (kind < 5) {  // symbols and full-width forms
-            return {static_cast<char>(0xA1 + random() % 3), static_cast<char>(0xA1 + random() % 94)};
+            return {static_cast<char>(0xA1 + random() % 3),
+                    static_cast<char>(0xA1 + random() % 94)};
         }
         const int index = firstLevel(random);
         return {static_cast<char>(0xB0 + index / 94), static_cast<char>(0xA1 + index % 94)};
@@ -211,7 +223,8 @@ TEST(Utf8ToGbk, WritesWhatGbkLacksAsOneQuestionMark) {
     out.resize(static_cast<std::size_t>(convertUtf8ToGbk(text, out.data(), replaced) - out.data()));
     EXPECT_EQ(out, "a" + gbk("é长") + "??;");
     EXPECT_EQ(replaced, 2u);
-    for (const char* invalid : {"\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE4\xB8", "\x80"}) {
+    for (const char* invalid :
+         {"\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE4\xB8", "\x80"}) {
         EXPECT_FALSE(isValidUtf8(invalid)) << invalid;
     }
 }
