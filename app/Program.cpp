@@ -432,16 +432,15 @@ Program::FileOutcome Program::loadFile(const std::string& path, bool fromDrop) {
 // once a run per file; nothing when it is read literally.
 std::optional<ConvertedExport> Program::convertedExport(const std::string& path,
                                                         const FileBytes& file, BusyScope& busy) {
-    const TextView text(file.bytes().data(), file.size());
-    const ExportForm form = detectExportForm(text);
     const auto told = literalReadings_.find(path);
-    if (form.literal() || (told != literalReadings_.end() && told->second)) {
+    if (told != literalReadings_.end() && told->second) {
         return std::nullopt;
     }
-    ConvertedExport converted = convertExport(text, form);
-    if (told == literalReadings_.end()) {
+    std::optional<ConvertedExport> converted =
+        convertExport(TextView(file.bytes().data(), file.size()));
+    if (converted && told == literalReadings_.end()) {
         busy.end();
-        const texts::Notice notice = texts::exportFormNotice(path, converted.findings);
+        const texts::Notice notice = texts::exportFormNotice(path, converted->findings);
         logEvent("notice " + notice.title);
         const bool literally = dialogs_.showNoticeOfferingAction(notice);
         busy.resume();

@@ -99,14 +99,14 @@ void readerByForm(benchmark::State& state) {
         LargeBlock file = fileMemory(text);
         state.ResumeTiming();
         ItemTable table;
-        const ExportForm form = detectExportForm(text);
-        if (form.literal()) {
+        std::optional<ConvertedExport> converted =
+            convertExport(TextView(file.data(), text.size()));
+        if (!converted) {
             table.appendKeepingText(std::move(file), text.size(),
                                     [&](TextView kept) { return appendExportRows(table, kept); });
         } else {
-            ConvertedExport converted = convertExport(TextView(file.data(), text.size()), form);
             file = LargeBlock();
-            appendConvertedExport(table, std::move(converted));
+            appendConvertedExport(table, std::move(*converted));
         }
         benchmark::DoNotOptimize(table.rowCount());
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include "formats/ExportReader.h"
@@ -12,6 +13,8 @@ namespace {
 
 constexpr TextView kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kRecordsBetweenReports = std::size_t{1} << 16;
+// The converter writes sixteen bytes at a time.
+constexpr std::size_t kConversionSlack = 16;
 
 std::size_t firstHighByte(TextView text) {
     const auto found = std::find_if(text.begin(), text.end(), [](char byte) {
@@ -119,6 +122,8 @@ public:
     TwinWriter(char* out, bool utf8) : out_(out), begin_(out), utf8_(utf8) {}
 
     std::size_t offset() const { return static_cast<std::size_t>(out_ - begin_); }
+    bool wellFormed() const { return wellFormed_; }
+    bool longSequence() const { return longSequence_; }
     // Returns the number of characters written as "?".
     std::size_t write(TextView bytes) {
         if (!utf8_) {
@@ -126,9 +131,11 @@ public:
             out_ += bytes.size();
             return 0;
         }
-        std::size_t replaced = 0;
-        out_ = convertUtf8ToGbk(bytes, out_, replaced);
-        return replaced;
+        const Utf8Conversion conversion = convertUtf8ToGbk(bytes, out_);
+        out_ = conversion.end;
+        wellFormed_ = wellFormed_ && conversion.wellFormed;
+        longSequence_ = longSequence_ || conversion.longSequence;
+        return conversion.replacedAt.size();
     }
     // A quoted field without its quotes, "" as one quote.
     std::size_t writeUnquoted(TextView field) {
@@ -146,6 +153,8 @@ private:
     char* out_;
     char* begin_;
     bool utf8_;
+    bool wellFormed_ = true;
+    bool longSequence_ = false;
 };
 
 }  // namespace
@@ -164,16 +173,19 @@ std::string gbkFromUtf8Text(TextView text) {
     if (text.starts_with(kByteOrderMark)) {
         text.remove_prefix(kByteOrderMark.size());
     }
-    std::string gbk(text.size(), '\0');
-    std::size_t replaced = 0;
-    gbk.resize(static_cast<std::size_t>(convertUtf8ToGbk(text, gbk.data(), replaced) - gbk.data()));
+    std::string gbk(text.size() + kConversionSlack, '\0');
+    const Utf8Conversion conversion = convertUtf8ToGbk(text, gbk.data());
+    gbk.resize(static_cast<std::size_t>(conversion.end - gbk.data()));
     return gbk;
 }
 
-ExportForm detectExportForm(TextView text) {
+namespace {
+
+// The form but for the encoding, which is given.
+ExportForm formOf(TextView text, bool utf8) {
     ExportForm form;
-    form.utf8 = isUtf8Text(text);
-    form.byteOrderMark = form.utf8 && text.starts_with(kByteOrderMark);
+    form.utf8 = utf8;
+    form.byteOrderMark = utf8 && text.starts_with(kByteOrderMark);
     const TextView body = bodyOf(text, form);
     form.lineFeeds = body.find("\r\n") == TextView::npos && body.find('\n') != TextView::npos;
     const TextView firstRecord = body.substr(0, body.find(form.lineFeeds ? "\n" : "\r\n"));
@@ -183,7 +195,72 @@ ExportForm detectExportForm(TextView text) {
     return form;
 }
 
-ConvertedExport convertExport(TextView text, const ExportForm& form) {
+// Whether the text may be UTF-8, judged on its start: the conversion checks
+// the rest as it goes, so that a big export is read once.
+constexpr std::size_t kJudgedBytes = std::size_t{1} << 20;
+
+bool mayBeUtf8(TextView text) {
+    if (text.starts_with(kByteOrderMark)) {
+        return true;
+    }
+    const std::size_t high = firstHighByte(text);
+    if (high == text.size()) {
+        return false;
+    }
+    TextView start = text.substr(high, kJudgedBytes);
+    if (start.size() < text.size() - high) {
+        // Cut after the last byte below 0x80, so that no sequence is cut short.
+        std::size_t cut = start.size();
+        while (cut > 0 && static_cast<unsigned char>(start[cut - 1]) >= 0x80) {
+            --cut;
+        }
+        start = start.substr(0, cut);
+    }
+    return isValidUtf8(start);
+}
+
+// The names holding the characters at these offsets of the body, which was
+// split at ";" and at line ends as a UTF-8 text: counted once each.
+void namesLackingGbk(TextView body, const std::vector<std::size_t>& replacedAt,
+                     ExportFindings& findings) {
+    std::size_t lastRecord = TextView::npos;
+    for (const std::size_t at : replacedAt) {
+        const std::size_t lineFeed = body.rfind('\n', at);
+        const std::size_t start = lineFeed == TextView::npos ? 0 : lineFeed + 1;
+        if (start == lastRecord) {
+            continue;
+        }
+        const std::size_t first = body.find(';', start);
+        const std::size_t second = first == TextView::npos ? first : body.find(';', first + 1);
+        const std::size_t end = std::min(body.find('\n', start), body.size());
+        if (second == TextView::npos || second >= end || at < first || at > second) {
+            continue;  // not in a name
+        }
+        lastRecord = start;
+        if (findings.namesWithoutGbk++ < ExportFindings::kNamesShown) {
+            findings.namesWithoutGbkShown.emplace_back(body.substr(first + 1, second - first - 1));
+        }
+    }
+}
+
+// Copies a GBK body, each LF as CR LF.
+char* copyWithCrLf(TextView body, char* out) {
+    for (std::size_t at = 0; at < body.size();) {
+        const std::size_t lineFeed = std::min(body.find('\n', at), body.size());
+        std::memcpy(out, body.data() + at, lineFeed - at);
+        out += lineFeed - at;
+        at = lineFeed;
+        if (at < body.size()) {
+            *out++ = '\r';
+            *out++ = '\n';
+            ++at;
+        }
+    }
+    return out;
+}
+
+// The twin of a text in this form; nothing when it was taken for UTF-8 and is not.
+std::optional<ConvertedExport> convertAs(TextView text, const ExportForm& form) {
     ConvertedExport converted;
     converted.findings.form = form;
     converted.fieldsJoined = form.tabs || form.quoted;
@@ -191,81 +268,98 @@ ConvertedExport convertExport(TextView text, const ExportForm& form) {
     // No character grows; an LF becomes CR LF, and the last record gains one.
     const std::size_t lineFeeds =
         form.lineFeeds ? static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n')) : 0;
-    converted.text = LargeBlock(body.size() + lineFeeds + 2);
-    TwinWriter out(converted.text.data(), form.utf8);
+    converted.text = LargeBlock(body.size() + lineFeeds + 2 + kConversionSlack);
     ExportFindings& findings = converted.findings;
-    const auto nameWritten = [&](TextView name, std::size_t replaced) {
-        if (replaced == 0) {
-            return;
+    if (!converted.fieldsJoined) {
+        char* const out = converted.text.data();
+        if (form.utf8) {
+            const Utf8Conversion conversion = convertUtf8ToGbk(body, out, form.lineFeeds);
+            if (!conversion.wellFormed || (!form.byteOrderMark && !conversion.longSequence)) {
+                return std::nullopt;
+            }
+            namesLackingGbk(body, conversion.replacedAt, findings);
+            converted.size = static_cast<std::size_t>(conversion.end - out);
+        } else {
+            converted.size = static_cast<std::size_t>(copyWithCrLf(body, out) - out);
         }
-        if (findings.namesWithoutGbk++ < ExportFindings::kNamesShown) {
-            findings.namesWithoutGbkShown.emplace_back(name);
-        }
-    };
+        return converted;
+    }
+    TwinWriter out(converted.text.data(), form.utf8);
     const char separator = form.tabs ? '\t' : ';';
     std::vector<TextView> fields;
     std::vector<bool> quoted;
     forEachLine(body, form.lineFeeds, [&](TextView record) {
         const std::size_t start = out.offset();
         ConvertedExport::Record place{start, start, 0, 0};
-        if (!converted.fieldsJoined) {
-            // The name's place is found again in the twin; here only what it lost.
-            const std::size_t first = record.find(';');
-            const std::size_t second =
-                first == TextView::npos ? TextView::npos : record.find(';', first + 1);
-            if (second == TextView::npos) {
-                out.write(record);
-            } else {
-                out.write(record.substr(0, first + 1));
-                const TextView name = record.substr(first + 1, second - first - 1);
-                nameWritten(name, out.write(name));
-                out.write(record.substr(second));
-            }
+        if (form.quoted) {
+            quotedFields(record, separator, fields, quoted);
         } else {
-            if (form.quoted) {
-                quotedFields(record, separator, fields, quoted);
-            } else {
-                fields.clear();
-                quoted.clear();
-                for (std::size_t at = 0;;) {
-                    const std::size_t end = std::min(record.find(separator, at), record.size());
-                    fields.push_back(record.substr(at, end - at));
-                    quoted.push_back(false);
-                    if (end == record.size()) {
-                        break;
-                    }
-                    at = end + 1;
+            fields.clear();
+            quoted.clear();
+            for (std::size_t at = 0; !record.empty();) {
+                const std::size_t end = std::min(record.find(separator, at), record.size());
+                fields.push_back(record.substr(at, end - at));
+                quoted.push_back(false);
+                if (end == record.size()) {
+                    break;
                 }
-                if (record.empty()) {
-                    fields.clear();
-                    quoted.clear();
-                }
+                at = end + 1;
             }
-            for (std::size_t k = 0; k < fields.size(); ++k) {
-                if (k > 0) {
-                    out.put(';');
-                }
-                const std::size_t fieldStart = out.offset();
-                const std::size_t replaced =
-                    quoted[k] ? out.writeUnquoted(fields[k]) : out.write(fields[k]);
-                // A name is what stands between the first and second ";" of the twin.
-                if (k == 1 && fields.size() > 2) {
-                    place.nameStart = fieldStart;
-                    place.nameEnd = out.offset();
-                    nameWritten(quoted[k] ? fields[k].substr(1, fields[k].size() - 2) : fields[k],
-                                replaced);
+        }
+        for (std::size_t k = 0; k < fields.size(); ++k) {
+            if (k > 0) {
+                out.put(';');
+            }
+            const std::size_t fieldStart = out.offset();
+            const std::size_t replaced =
+                quoted[k] ? out.writeUnquoted(fields[k]) : out.write(fields[k]);
+            // A name is what stands between the first and second ";" of the twin.
+            if (k == 1 && fields.size() > 2) {
+                place.nameStart = fieldStart;
+                place.nameEnd = out.offset();
+                if (replaced > 0 && findings.namesWithoutGbk++ < ExportFindings::kNamesShown) {
+                    findings.namesWithoutGbkShown.emplace_back(
+                        quoted[k] ? fields[k].substr(1, fields[k].size() - 2) : fields[k]);
                 }
             }
         }
         place.end = out.offset();
         out.put('\r');
         out.put('\n');
-        if (converted.fieldsJoined) {
-            converted.records.push_back(place);
-        }
+        converted.records.push_back(place);
     });
+    if (!out.wellFormed()) {
+        return std::nullopt;
+    }
+    if (form.utf8 && !form.byteOrderMark && !out.longSequence()) {
+        return std::nullopt;
+    }
     converted.size = out.offset();
     return converted;
+}
+
+}  // namespace
+
+ExportForm detectExportForm(TextView text) {
+    return formOf(text, isUtf8Text(text));
+}
+
+std::optional<ConvertedExport> convertExport(TextView text) {
+    const bool utf8 = mayBeUtf8(text);
+    ExportForm form = formOf(text, utf8);
+    if (form.literal()) {
+        return std::nullopt;
+    }
+    if (form.utf8) {
+        if (std::optional<ConvertedExport> converted = convertAs(text, form)) {
+            return converted;
+        }
+        form = formOf(text, false);  // not UTF-8 after all
+        if (form.literal()) {
+            return std::nullopt;
+        }
+    }
+    return convertAs(text, form);
 }
 
 std::size_t appendConvertedExport(ItemTable& table, ConvertedExport converted, std::size_t rowLimit,

@@ -20,6 +20,7 @@
 //   none) and every record's name field is quoted or empty.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,8 +74,10 @@ struct ConvertedExport {
     ExportFindings findings;
 };
 
+// The export as its twin, the form told again on the way (a text that starts
+// like UTF-8 and turns out not to be is GBK); nothing when it is read literally.
 // Throws std::bad_alloc when memory runs out.
-ConvertedExport convertExport(TextView text, const ExportForm& form);
+std::optional<ConvertedExport> convertExport(TextView text);
 
 // As appendExportFile, for a converted export; the table keeps its text.
 std::size_t appendConvertedExport(ItemTable& table, ConvertedExport converted,

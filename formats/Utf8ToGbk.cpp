@@ -7,10 +7,13 @@
 
 #include "formats/CodePage.h"
 
+#if defined(__SSE2__) || defined(_M_X64)
+#define BESTITEM_UTF8_SSE2 1
+#include <emmintrin.h>
+#endif
+
 namespace bestitem {
 namespace {
-
-constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 
 // The code point of one well-formed UTF-8 text holding a single character, or 0.
 char32_t singleCodePoint(std::string_view utf8) {
@@ -42,7 +45,7 @@ public:
             }
         }
     }
-    std::uint16_t operator[](char32_t code) const { return code < 0x10000 ? codes_[code] : 0; }
+    std::uint16_t operator[](char32_t code) const { return codes_[code]; }
 
 private:
     std::unique_ptr<std::uint16_t[]> codes_;
@@ -53,26 +56,61 @@ const GbkTable& gbkTable() {
     return table;
 }
 
-// Length of the well-formed sequence at `at`, 0 when there is none.
-std::size_t sequenceLength(const unsigned char* at, std::size_t left) {
+bool continuation(unsigned char byte, unsigned char low = 0x80, unsigned char high = 0xBF) {
+    return byte >= low && byte <= high;
+}
+
+// The well-formed sequence at `at`: its length, 0 when there is none, and its
+// code point.
+std::size_t decodeSequence(const unsigned char* at, std::size_t left, char32_t& code) {
     const unsigned char lead = at[0];
-    const auto continues = [&](std::size_t k, unsigned char low = 0x80, unsigned char high = 0xBF) {
-        return k < left && at[k] >= low && at[k] <= high;
-    };
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        return continues(1) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {  // first: every Chinese character
+        if (left < 3 ||
+            !continuation(at[1], lead == 0xE0 ? 0xA0 : 0x80, lead == 0xED ? 0x9F : 0xBF) ||
+            !continuation(at[2])) {
+            return 0;
+        }
+        code = (char32_t{lead} & 0x0F) << 12 | (char32_t{at[1]} & 0x3F) << 6 | (at[2] & 0x3F);
+        return 3;
     }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
-        const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
-        return continues(1, low, high) && continues(2) ? 3 : 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        if (left < 2 || !continuation(at[1])) {
+            return 0;
+        }
+        code = (char32_t{lead} & 0x1F) << 6 | (at[1] & 0x3F);
+        return 2;
     }
     if (lead >= 0xF0 && lead <= 0xF4) {
-        const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
-        const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
-        return continues(1, low, high) && continues(2) && continues(3) ? 4 : 0;
+        if (left < 4 ||
+            !continuation(at[1], lead == 0xF0 ? 0x90 : 0x80, lead == 0xF4 ? 0x8F : 0xBF) ||
+            !continuation(at[2]) || !continuation(at[3])) {
+            return 0;
+        }
+        code = 0x10000;  // beyond the basic plane, where GBK holds nothing
+        return 4;
     }
     return 0;
+}
+
+// Bit k: byte k of the 16 at `at` needs a look of its own (above 0x7F, or an
+// LF that grows).
+int specialBytes(const unsigned char* at, bool lineFeeds, char* out) {
+#if BESTITEM_UTF8_SSE2
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+    int mask = _mm_movemask_epi8(bytes);
+    if (lineFeeds) {
+        mask |= _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+    }
+    return mask;
+#else
+    std::memcpy(out, at, 16);
+    int mask = 0;
+    for (int k = 0; k < 16; ++k) {
+        mask |= (at[k] >= 0x80 || (lineFeeds && at[k] == '\n') ? 1 : 0) << k;
+    }
+    return mask;
+#endif
 }
 
 }  // namespace
@@ -81,20 +119,12 @@ bool isValidUtf8(std::string_view text) {
     const auto* at = reinterpret_cast<const unsigned char*>(text.data());
     const auto* const end = at + text.size();
     while (at < end) {
-        // Exports are mostly ASCII: eight bytes at a time while they are.
-        if (end - at >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, at, 8);
-            if ((word & kHighBits) == 0) {
-                at += 8;
-                continue;
-            }
-        }
         if (*at < 0x80) {
             ++at;
             continue;
         }
-        const std::size_t length = sequenceLength(at, static_cast<std::size_t>(end - at));
+        char32_t code;
+        const std::size_t length = decodeSequence(at, static_cast<std::size_t>(end - at), code);
         if (length == 0) {
             return false;
         }
@@ -103,51 +133,56 @@ bool isValidUtf8(std::string_view text) {
     return true;
 }
 
-char* convertUtf8ToGbk(std::string_view utf8, char* out, std::size_t& replaced) {
-    const auto* at = reinterpret_cast<const unsigned char*>(utf8.data());
+Utf8Conversion convertUtf8ToGbk(std::string_view utf8, char* out, bool lineFeedsToCrLf) {
+    Utf8Conversion result;
+    const auto* const begin = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* at = begin;
     const auto* const end = at + utf8.size();
     const GbkTable* table = nullptr;
     while (at < end) {
-        if (end - at >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, at, 8);
-            if ((word & kHighBits) == 0) {
-                std::memcpy(out, at, 8);
-                at += 8;
-                out += 8;
+        // The plain bytes between two special ones go sixteen at a time.
+        if (end - at >= 16) {
+            const int mask = specialBytes(at, lineFeedsToCrLf, out);
+            if (mask == 0) {
+                at += 16;
+                out += 16;
                 continue;
             }
+            const int plain = __builtin_ctz(static_cast<unsigned>(mask));
+            at += plain;
+            out += plain;
         }
         const unsigned char lead = *at;
         if (lead < 0x80) {
+            if (lead == '\n' && lineFeedsToCrLf) {
+                *out++ = '\r';
+            }
             *out++ = static_cast<char>(lead);
             ++at;
             continue;
         }
-        char32_t code;
-        if (lead < 0xE0) {
-            code = (char32_t{lead} & 0x1F) << 6 | (at[1] & 0x3F);
-            at += 2;
-        } else if (lead < 0xF0) {
-            code = (char32_t{lead} & 0x0F) << 12 | (char32_t{at[1]} & 0x3F) << 6 | (at[2] & 0x3F);
-            at += 3;
-        } else {
-            code = 0x10000;  // beyond the basic plane: GBK holds none
-            at += 4;
+        char32_t code = 0;
+        const std::size_t length = decodeSequence(at, static_cast<std::size_t>(end - at), code);
+        if (length == 0) {
+            result.wellFormed = false;
+            break;
         }
+        result.longSequence = result.longSequence || length > 2;
         if (table == nullptr) {
             table = &gbkTable();
         }
-        const std::uint16_t gbk = (*table)[code];
+        const std::uint16_t gbk = code < 0x10000 ? (*table)[code] : 0;
         if (gbk == 0) {
             *out++ = '?';
-            ++replaced;
+            result.replacedAt.push_back(static_cast<std::size_t>(at - begin));
         } else {
             *out++ = static_cast<char>(gbk >> 8);
             *out++ = static_cast<char>(gbk & 0xFF);
         }
+        at += length;
     }
-    return out;
+    result.end = out;
+    return result;
 }
 
 }  // namespace bestitem

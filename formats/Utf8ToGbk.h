@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 namespace bestitem {
 
@@ -15,9 +16,16 @@ namespace bestitem {
 // points past U+10FFFF, no sequence cut short.
 bool isValidUtf8(std::string_view text);
 
-// Writes the GBK form of well-formed UTF-8 `utf8` at `out`, which has room for
-// utf8.size() bytes (no character grows); returns the end of what was written.
-// `replaced` counts the characters written as "?".
-char* convertUtf8ToGbk(std::string_view utf8, char* out, std::size_t& replaced);
+struct Utf8Conversion {
+    char* end = nullptr;                  // of what was written
+    bool wellFormed = true;               // false: stopped at the first byte that is no UTF-8
+    bool longSequence = false;            // a three- or four-byte sequence was met
+    std::vector<std::size_t> replacedAt;  // offsets into the input of characters written as "?"
+};
+
+// Writes the GBK form of `utf8` at `out`, checking it as it goes. `out` has
+// room for utf8.size() bytes (no character grows), one more per LF when
+// `lineFeedsToCrLf` writes each LF as CR LF, and 16 to spare.
+Utf8Conversion convertUtf8ToGbk(std::string_view utf8, char* out, bool lineFeedsToCrLf = false);
 
 }  // namespace bestitem

@@ -35,18 +35,19 @@ Loaded loadedOf(const ItemTable& table) {
     return loaded;
 }
 
-// The rows a load makes of `text`: as read today when its form is literal.
+// The rows a load makes of `text`: as read today when it is read literally.
 Loaded load(TextView text, ExportFindings* findings = nullptr) {
     ItemTable table;
-    const ExportForm form = detectExportForm(text);
-    if (form.literal()) {
+    std::optional<ConvertedExport> converted = convertExport(text);
+    EXPECT_EQ(converted.has_value(), !detectExportForm(text).literal());
+    if (!converted) {
         appendExportRows(table, text);
     } else {
-        ConvertedExport converted = convertExport(text, form);
+        EXPECT_EQ(converted->findings.form, detectExportForm(text));
         if (findings != nullptr) {
-            *findings = converted.findings;
+            *findings = converted->findings;
         }
-        appendConvertedExport(table, std::move(converted));
+        appendConvertedExport(table, std::move(*converted));
     }
     return loadedOf(table);
 }
@@ -215,18 +216,35 @@ TEST(ExportForm, GbkIsRarelyTakenForUtf8) {
     }
 }
 
-TEST(Utf8ToGbk, WritesWhatGbkLacksAsOneQuestionMark) {
-    const std::string text = "a\xC3\xA9长\xF0\x9F\x98\x80\xED\x95\x9C;";  // é, 长, an emoji, 한
+TEST(Utf8ToGbk, WritesWhatGbkLacksAsOneQuestionMarkAndStopsAtWhatIsNoUtf8) {
+    const std::string text = "a\xC3\xA9长\xF0\x9F\x98\x80\xED\x95\x9C;\n";  // é, 长, an emoji, 한
     ASSERT_TRUE(isValidUtf8(text));
-    std::string out(text.size(), '\0');
-    std::size_t replaced = 0;
-    out.resize(static_cast<std::size_t>(convertUtf8ToGbk(text, out.data(), replaced) - out.data()));
-    EXPECT_EQ(out, "a" + gbk("é长") + "??;");
-    EXPECT_EQ(replaced, 2u);
-    for (const char* invalid :
-         {"\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE4\xB8", "\x80"}) {
+    std::string out(text.size() + 2 + 16, '\0');
+    const Utf8Conversion conversion = convertUtf8ToGbk(text, out.data(), true);
+    out.resize(static_cast<std::size_t>(conversion.end - out.data()));
+    EXPECT_EQ(out, "a" + gbk("é长") + "??;\r\n");
+    EXPECT_EQ(conversion.replacedAt, (std::vector<std::size_t>{6, 10}));
+    EXPECT_TRUE(conversion.wellFormed);
+    EXPECT_TRUE(conversion.longSequence);
+    // Overlong, a surrogate, past U+10FFFF, cut short, a lone continuation byte;
+    // also after sixteen plain bytes.
+    for (const std::string& invalid :
+         {"\xC0\xAF"s, "\xED\xA0\x80"s, "\xF4\x90\x80\x80"s, "\xE4\xB8"s, "\x80"s}) {
         EXPECT_FALSE(isValidUtf8(invalid)) << invalid;
+        for (const std::string& where : {invalid, std::string(20, 'x') + invalid + "yz"}) {
+            std::string room(where.size() + 16, '\0');
+            EXPECT_FALSE(convertUtf8ToGbk(where, room.data()).wellFormed) << where;
+        }
     }
+}
+
+// A text that starts as UTF-8 and turns out not to be is read as GBK.
+TEST(ExportForm, AFileThatLooksLikeUtf8OnlyAtItsStartIsGbk) {
+    std::string text = "1;\xE9\x95\xBF;x\n";
+    text += std::string((std::size_t{1} << 20) + 100, 'a') + "\n2;" + gbk("长剑") + ";y\n";
+    const std::optional<ConvertedExport> converted = convertExport(text);
+    ASSERT_TRUE(converted);
+    EXPECT_EQ(converted->findings.form, (ExportForm{.lineFeeds = true}));
 }
 
 }  // namespace
