@@ -13,8 +13,8 @@ namespace {
 
 constexpr TextView kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kRecordsBetweenReports = std::size_t{1} << 16;
-// The converter writes sixteen bytes at a time.
-constexpr std::size_t kConversionSlack = 16;
+// The converter writes 32 bytes at a time.
+constexpr std::size_t kConversionSlack = 32;
 
 std::size_t firstHighByte(TextView text) {
     const auto found = std::find_if(text.begin(), text.end(), [](char byte) {

@@ -56,13 +56,16 @@ const GbkTable& gbkTable() {
     return table;
 }
 
+constexpr std::size_t kChunk = 32;
+
 bool continuation(unsigned char byte, unsigned char low = 0x80, unsigned char high = 0xBF) {
     return byte >= low && byte <= high;
 }
 
 // The well-formed sequence at `at`: its length, 0 when there is none, and its
 // code point.
-std::size_t decodeSequence(const unsigned char* at, std::size_t left, char32_t& code) {
+inline __attribute__((always_inline)) std::size_t decodeSequence(const unsigned char* at,
+                                                                 std::size_t left, char32_t& code) {
     const unsigned char lead = at[0];
     if (lead >= 0xE0 && lead <= 0xEF) {  // first: every Chinese character
         if (left < 3 ||
@@ -92,22 +95,28 @@ std::size_t decodeSequence(const unsigned char* at, std::size_t left, char32_t& 
     return 0;
 }
 
-// Bit k: byte k of the 16 at `at` needs a look of its own (above 0x7F, or an
-// LF that grows).
-int specialBytes(const unsigned char* at, bool lineFeeds, char* out) {
+// Bit k: byte k of the 32 at `at` needs a look of its own (above 0x7F, or an
+// LF that grows). Copies the 32 bytes to `out` on the way.
+inline __attribute__((always_inline)) std::uint32_t specialBytes(const unsigned char* at,
+                                                                 bool lineFeeds, char* out) {
 #if BESTITEM_UTF8_SSE2
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
-    int mask = _mm_movemask_epi8(bytes);
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), high);
+    std::uint32_t mask = static_cast<std::uint32_t>(_mm_movemask_epi8(low)) |
+                         static_cast<std::uint32_t>(_mm_movemask_epi8(high)) << 16;
     if (lineFeeds) {
-        mask |= _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+        const __m128i lineFeed = _mm_set1_epi8('\n');
+        mask |= static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, lineFeed))) |
+                static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, lineFeed))) << 16;
     }
     return mask;
 #else
-    std::memcpy(out, at, 16);
-    int mask = 0;
-    for (int k = 0; k < 16; ++k) {
-        mask |= (at[k] >= 0x80 || (lineFeeds && at[k] == '\n') ? 1 : 0) << k;
+    std::memcpy(out, at, kChunk);
+    std::uint32_t mask = 0;
+    for (std::size_t k = 0; k < kChunk; ++k) {
+        mask |= std::uint32_t{at[k] >= 0x80 || (lineFeeds && at[k] == '\n')} << k;
     }
     return mask;
 #endif
@@ -140,15 +149,15 @@ Utf8Conversion convertUtf8ToGbk(std::string_view utf8, char* out, bool lineFeeds
     const auto* const end = at + utf8.size();
     const GbkTable* table = nullptr;
     while (at < end) {
-        // The plain bytes between two special ones go sixteen at a time.
-        if (end - at >= 16) {
-            const int mask = specialBytes(at, lineFeedsToCrLf, out);
+        // The plain bytes between two special ones go 32 at a time.
+        if (static_cast<std::size_t>(end - at) >= kChunk) {
+            const std::uint32_t mask = specialBytes(at, lineFeedsToCrLf, out);
             if (mask == 0) {
-                at += 16;
-                out += 16;
+                at += kChunk;
+                out += kChunk;
                 continue;
             }
-            const int plain = __builtin_ctz(static_cast<unsigned>(mask));
+            const int plain = __builtin_ctz(mask);
             at += plain;
             out += plain;
         }

@@ -25,7 +25,7 @@ struct Utf8Conversion {
 
 // Writes the GBK form of `utf8` at `out`, checking it as it goes. `out` has
 // room for utf8.size() bytes (no character grows), one more per LF when
-// `lineFeedsToCrLf` writes each LF as CR LF, and 16 to spare.
+// `lineFeedsToCrLf` writes each LF as CR LF, and 32 to spare.
 Utf8Conversion convertUtf8ToGbk(std::string_view utf8, char* out, bool lineFeedsToCrLf = false);
 
 }  // namespace bestitem

@@ -219,7 +219,7 @@ TEST(ExportForm, GbkIsRarelyTakenForUtf8) {
 TEST(Utf8ToGbk, WritesWhatGbkLacksAsOneQuestionMarkAndStopsAtWhatIsNoUtf8) {
     const std::string text = "a\xC3\xA9长\xF0\x9F\x98\x80\xED\x95\x9C;\n";  // é, 长, an emoji, 한
     ASSERT_TRUE(isValidUtf8(text));
-    std::string out(text.size() + 2 + 16, '\0');
+    std::string out(text.size() + 2 + 32, '\0');
     const Utf8Conversion conversion = convertUtf8ToGbk(text, out.data(), true);
     out.resize(static_cast<std::size_t>(conversion.end - out.data()));
     EXPECT_EQ(out, "a" + gbk("é长") + "??;\r\n");
@@ -227,12 +227,12 @@ TEST(Utf8ToGbk, WritesWhatGbkLacksAsOneQuestionMarkAndStopsAtWhatIsNoUtf8) {
     EXPECT_TRUE(conversion.wellFormed);
     EXPECT_TRUE(conversion.longSequence);
     // Overlong, a surrogate, past U+10FFFF, cut short, a lone continuation byte;
-    // also after sixteen plain bytes.
+    // also after a run of plain bytes.
     for (const std::string& invalid :
          {"\xC0\xAF"s, "\xED\xA0\x80"s, "\xF4\x90\x80\x80"s, "\xE4\xB8"s, "\x80"s}) {
         EXPECT_FALSE(isValidUtf8(invalid)) << invalid;
-        for (const std::string& where : {invalid, std::string(20, 'x') + invalid + "yz"}) {
-            std::string room(where.size() + 16, '\0');
+        for (const std::string& where : {invalid, std::string(40, 'x') + invalid + "yz"}) {
+            std::string room(where.size() + 32, '\0');
             EXPECT_FALSE(convertUtf8ToGbk(where, room.data()).wellFormed) << where;
         }
     }
