@@ -12,6 +12,7 @@
 #include "shell/x11/X11GlobalKeys.h"
 #endif
 #include "shell/FindWindow.h"
+#include "shell/WidgetDialogs.h"
 #include "tests/shell/ShellFixture.h"
 
 namespace bestitem::testing {
@@ -109,6 +110,39 @@ TEST_F(AdapterBusy, TheProgressWindowsCancelButtonStopsALoadWithNothingChanged) 
     EXPECT_EQ(window.model().rowCount(), 0);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_FALSE(window.program().isBusy());
+}
+
+// The notice of an export read in another form: Enter keeps what was read, its
+// button asks for the literal reading.
+TEST_F(AdapterTest, TheReadingNoticeKeepsOnEnterAndItsButtonReadsLiterally) {
+    WidgetDialogs widgets;
+    widgets.setOwner(&window);
+    ExportFindings findings;
+    findings.form.lineFeeds = true;
+    const texts::Notice notice = texts::exportFormNotice("x.txt", findings);
+    for (const bool useButton : {false, true}) {
+        bool answered = false;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* action =
+                modal != nullptr ? modal->findChild<QPushButton*>("noticeAction") : nullptr;
+            if (action == nullptr || answered) {
+                return;
+            }
+            answered = true;
+            EXPECT_EQ(action->text(), QString::fromUtf8("按原样重新读取"));
+            if (useButton) {
+                QTest::mouseClick(action, Qt::LeftButton);
+            } else {
+                QTest::keyClick(modal, Qt::Key_Return);
+            }
+        });
+        probe.start(0);
+        EXPECT_EQ(widgets.showNoticeOfferingAction(notice), useButton);
+        probe.stop();
+        EXPECT_TRUE(answered);
+    }
 }
 
 TEST_F(AdapterTest, TheFindWindowFindsAndEscClosesItAlone) {
