@@ -364,12 +364,15 @@ Program::FileOutcome Program::loadFile(const std::string& path, bool fromDrop) {
     ReadProblem problem;
     // Reading is the quicker part of a load: the first part of the bar.
     constexpr double kReadingShare = 0.3;
-    FileBytes file = FileBytes::readWhole(
-        path, &read,
-        [&busy](auto done, auto total) {
-            return busy.report(texts::readingExportProgressText, done, total, 0, kReadingShare);
-        },
-        &problem);
+    const auto readFile = [&] {
+        return FileBytes::readWhole(
+            path, &read,
+            [&busy](auto done, auto total) {
+                return busy.report(texts::readingExportProgressText, done, total, 0, kReadingShare);
+            },
+            &problem);
+    };
+    FileBytes file = readFile();
     if (read == ReadOutcome::Stopped) {
         outcome.file.kind = Kind::Stopped;
         return outcome;
@@ -382,7 +385,16 @@ Program::FileOutcome Program::loadFile(const std::string& path, bool fromDrop) {
             return busy.report(texts::makingRowsProgressText, done, total, kReadingShare, 1);
         };
         if (read == ReadOutcome::Read && !readLiterally_) {
-            converted = convertedExport(path, file, busy);
+            converted = convertedExport(
+                path, file,
+                [&] {
+                    FileBytes again = readFile();
+                    if (read == ReadOutcome::Stopped) {
+                        throw ExportStopped();
+                    }
+                    return again;
+                },
+                busy);
         }
         // The table keeps the file's memory, or its converted text, as the rows' records.
         if (converted) {
@@ -430,14 +442,21 @@ Program::FileOutcome Program::loadFile(const std::string& path, bool fromDrop) {
 
 // An export in a form other than GBK, CR LF, ";" as its converted twin, told
 // once a run per file; nothing when it is read literally.
-std::optional<ConvertedExport> Program::convertedExport(const std::string& path,
-                                                        const FileBytes& file, BusyScope& busy) {
+// The conversion may use the file's memory, so the file is read again where
+// its bytes are wanted after all.
+std::optional<ConvertedExport> Program::convertedExport(const std::string& path, FileBytes& file,
+                                                        const std::function<FileBytes()>& readFile,
+                                                        BusyScope& busy) {
     const auto told = literalReadings_.find(path);
     if (told != literalReadings_.end() && told->second) {
         return std::nullopt;
     }
-    std::optional<ConvertedExport> converted =
-        convertExport(TextView(file.bytes().data(), file.size()));
+    bool readAgain = false;
+    std::optional<ConvertedExport> converted = convertExportInPlace(file, readAgain);
+    if (readAgain) {
+        file = readFile();
+        converted = convertExport(TextView(file.bytes().data(), file.size()));
+    }
     if (converted && told == literalReadings_.end()) {
         busy.end();
         const texts::Notice notice = texts::exportFormNotice(path, converted->findings);
@@ -447,6 +466,9 @@ std::optional<ConvertedExport> Program::convertedExport(const std::string& path,
         literalReadings_[path] = literally;
         if (literally) {
             logEvent("read literally " + path);
+            if (file.size() == 0) {
+                file = readFile();
+            }
             return std::nullopt;
         }
     }

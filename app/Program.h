@@ -143,7 +143,8 @@ private:
 
     FileOutcome loadFile(const std::string& path, bool fromDrop);
     FileOutcome importFile(const std::string& path);
-    std::optional<ConvertedExport> convertedExport(const std::string& path, const FileBytes& file,
+    std::optional<ConvertedExport> convertedExport(const std::string& path, FileBytes& file,
+                                                   const std::function<FileBytes()>& readFile,
                                                    BusyScope& busy);
     void finishRowsAdded(std::size_t first, std::size_t count, const std::string& path);
     void restore(RecoverableCopy copy);

@@ -45,7 +45,7 @@ constexpr std::size_t kRecords = 1'000'000;
 struct Workload {
     std::string path;
     std::string text;
-    std::string utf8Text;  // the same records as a current tool exports them
+    std::string utf8Path;  // the same records as a current tool exports them
 };
 Workload workload;
 
@@ -93,19 +93,18 @@ void readerFromDisk(benchmark::State& state) {
 // A load as the program makes it, the export's form told first: the GBK
 // export (0) against its UTF-8 twin (1), converted as the rows are made.
 void readerByForm(benchmark::State& state) {
-    const std::string& text = state.range(0) == 0 ? workload.text : workload.utf8Text;
+    const std::string& path = state.range(0) == 0 ? workload.path : workload.utf8Path;
     for (auto _ : state) {
         state.PauseTiming();
-        LargeBlock file = fileMemory(text);
+        FileBytes file = FileBytes::readWhole(path);
         state.ResumeTiming();
         ItemTable table;
-        std::optional<ConvertedExport> converted =
-            convertExport(TextView(file.data(), text.size()));
+        bool readAgain = false;
+        std::optional<ConvertedExport> converted = convertExportInPlace(file, readAgain);
         if (!converted) {
-            table.appendKeepingText(std::move(file), text.size(),
-                                    [&](TextView kept) { return appendExportRows(table, kept); });
+            appendExportFile(table, std::move(file));
         } else {
-            file = LargeBlock();
+            file = FileBytes();
             appendConvertedExport(table, std::move(*converted));
         }
         benchmark::DoNotOptimize(table.rowCount());
@@ -363,7 +362,12 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("reader_from_disk", readerFromDisk)
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(5);
-    workload.utf8Text = decodeGbk(workload.text);
+    workload.utf8Path = (folder / "export-utf8.txt").string();
+    {
+        const std::string utf8Text = decodeGbk(workload.text);
+        std::ofstream(workload.utf8Path, std::ios::binary)
+            .write(utf8Text.data(), static_cast<long>(utf8Text.size()));
+    }
     benchmark::RegisterBenchmark("reader_by_form", readerByForm)
         ->Arg(0)
         ->Arg(1)

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <stdexcept>
+#include <string>
 
+#include "formats/CodePage.h"
 #include "formats/ExportReader.h"
 #include "formats/Utf8ToGbk.h"
 
@@ -135,7 +138,7 @@ public:
         out_ = conversion.end;
         wellFormed_ = wellFormed_ && conversion.wellFormed;
         longSequence_ = longSequence_ || conversion.longSequence;
-        return conversion.replacedAt.size();
+        return conversion.replacements.size();
     }
     // A quoted field without its quotes, "" as one quote.
     std::size_t writeUnquoted(TextView field) {
@@ -219,27 +222,38 @@ bool mayBeUtf8(TextView text) {
     return isValidUtf8(start);
 }
 
-// The names holding the characters at these offsets of the body, which was
-// split at ";" and at line ends as a UTF-8 text: counted once each.
-void namesLackingGbk(TextView body, const std::vector<std::size_t>& replacedAt,
+// The names holding the characters written as "?" into the twin (records and
+// names split at line ends and ";" as the twin reads), counted once each and
+// spelt as the export spells them.
+void namesLackingGbk(TextView twin, const std::vector<Utf8Conversion::Replacement>& replacements,
                      ExportFindings& findings) {
     std::size_t lastRecord = TextView::npos;
-    for (const std::size_t at : replacedAt) {
-        const std::size_t lineFeed = body.rfind('\n', at);
+    for (auto replaced = replacements.begin(); replaced != replacements.end(); ++replaced) {
+        const std::size_t at = replaced->writtenAt;
+        const std::size_t lineFeed = twin.rfind('\n', at);
         const std::size_t start = lineFeed == TextView::npos ? 0 : lineFeed + 1;
         if (start == lastRecord) {
             continue;
         }
-        const std::size_t first = body.find(';', start);
-        const std::size_t second = first == TextView::npos ? first : body.find(';', first + 1);
-        const std::size_t end = std::min(body.find('\n', start), body.size());
+        const std::size_t first = twin.find(';', start);
+        const std::size_t second = first == TextView::npos ? first : twin.find(';', first + 1);
+        const std::size_t end = std::min(twin.find('\n', start), twin.size());
         if (second == TextView::npos || second >= end || at < first || at > second) {
             continue;  // not in a name
         }
         lastRecord = start;
-        if (findings.namesWithoutGbk++ < ExportFindings::kNamesShown) {
-            findings.namesWithoutGbkShown.emplace_back(body.substr(first + 1, second - first - 1));
+        if (findings.namesWithoutGbk++ >= ExportFindings::kNamesShown) {
+            continue;
         }
+        std::string name;
+        std::size_t from = first + 1;
+        for (auto inName = replaced; inName != replacements.end() && inName->writtenAt < second;
+             ++inName) {
+            name += decodeGbk(twin.substr(from, inName->writtenAt - from));
+            name += inName->character;
+            from = inName->writtenAt + 1;
+        }
+        findings.namesWithoutGbkShown.push_back(name + decodeGbk(twin.substr(from, second - from)));
     }
 }
 
@@ -263,7 +277,7 @@ char* copyWithCrLf(TextView body, char* out) {
 std::optional<ConvertedExport> convertAs(TextView text, const ExportForm& form) {
     ConvertedExport converted;
     converted.findings.form = form;
-    converted.fieldsJoined = form.tabs || form.quoted;
+    converted.fieldsJoined = form.fieldsJoined();
     const TextView body = bodyOf(text, form);
     // No character grows; an LF becomes CR LF, and the last record gains one.
     const std::size_t lineFeeds =
@@ -277,8 +291,8 @@ std::optional<ConvertedExport> convertAs(TextView text, const ExportForm& form) 
             if (!conversion.wellFormed || (!form.byteOrderMark && !conversion.longSequence)) {
                 return std::nullopt;
             }
-            namesLackingGbk(body, conversion.replacedAt, findings);
             converted.size = static_cast<std::size_t>(conversion.end - out);
+            namesLackingGbk(TextView(out, converted.size), conversion.replacements, findings);
         } else {
             converted.size = static_cast<std::size_t>(copyWithCrLf(body, out) - out);
         }
@@ -344,9 +358,9 @@ ExportForm detectExportForm(TextView text) {
     return formOf(text, isUtf8Text(text));
 }
 
-std::optional<ConvertedExport> convertExport(TextView text) {
-    const bool utf8 = mayBeUtf8(text);
-    ExportForm form = formOf(text, utf8);
+namespace {
+
+std::optional<ConvertedExport> convertInForm(TextView text, ExportForm form) {
     if (form.literal()) {
         return std::nullopt;
     }
@@ -360,6 +374,35 @@ std::optional<ConvertedExport> convertExport(TextView text) {
         }
     }
     return convertAs(text, form);
+}
+
+}  // namespace
+
+std::optional<ConvertedExport> convertExport(TextView text) {
+    return convertInForm(text, formOf(text, mayBeUtf8(text)));
+}
+
+std::optional<ConvertedExport> convertExportInPlace(FileBytes& file, bool& readAgain) {
+    readAgain = false;
+    const std::span<char> bytes = file.writableBytes();
+    const TextView text(bytes.data(), bytes.size());
+    const ExportForm form = formOf(text, mayBeUtf8(text));
+    if (!form.utf8 || form.lineFeeds || form.fieldsJoined()) {
+        return convertInForm(text, form);
+    }
+    const Utf8Conversion conversion = convertUtf8ToGbkInPlace(bodyOf(text, form), bytes.data());
+    if (!conversion.wellFormed || (!form.byteOrderMark && !conversion.longSequence)) {
+        readAgain = true;
+        file = FileBytes();
+        return std::nullopt;
+    }
+    ConvertedExport converted;
+    converted.findings.form = form;
+    converted.size = static_cast<std::size_t>(conversion.end - bytes.data());
+    namesLackingGbk(TextView(bytes.data(), converted.size), conversion.replacements,
+                    converted.findings);
+    converted.text = file.takeMemory();
+    return converted;
 }
 
 std::size_t appendConvertedExport(ItemTable& table, ConvertedExport converted, std::size_t rowLimit,

@@ -39,6 +39,7 @@ struct ExportForm {
     bool quoted = false;
 
     bool literal() const { return !utf8 && !lineFeeds && !tabs && !quoted; }
+    bool fieldsJoined() const { return tabs || quoted; }
     friend bool operator==(const ExportForm&, const ExportForm&) = default;
 };
 
@@ -78,6 +79,12 @@ struct ConvertedExport {
 // like UTF-8 and turns out not to be is GBK); nothing when it is read literally.
 // Throws std::bad_alloc when memory runs out.
 std::optional<ConvertedExport> convertExport(TextView text);
+
+// As convertExport, converting where the text stands when no record can grow
+// (UTF-8, CR LF, ";"): the converted export then takes the file's memory, which
+// spares a second block as big as the export. A text that turns out not to be
+// UTF-8 part way is lost then: `file` is emptied and `readAgain` set.
+std::optional<ConvertedExport> convertExportInPlace(FileBytes& file, bool& readAgain);
 
 // As appendExportFile, for a converted export; the table keeps its text.
 std::size_t appendConvertedExport(ItemTable& table, ConvertedExport converted,

@@ -28,7 +28,8 @@ char32_t singleCodePoint(std::string_view utf8) {
     return 0;
 }
 
-// GBK bytes (lead << 8 | trail) by code point of the basic plane; 0: none.
+// GBK bytes by code point of the basic plane, as they stand in memory (lead
+// first), so that a character is one two-byte store; 0: none.
 class GbkTable {
 public:
     GbkTable() : codes_(std::make_unique<std::uint16_t[]>(0x10000)) {
@@ -40,7 +41,7 @@ public:
                 const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
                 const char32_t code = singleCodePoint(decodeGbk(std::string_view(pair, 2)));
                 if (code >= 0x80 && code != 0xFFFD && codes_[code] == 0) {
-                    codes_[code] = static_cast<std::uint16_t>(lead << 8 | trail);
+                    std::memcpy(&codes_[code], pair, 2);
                 }
             }
         }
@@ -96,30 +97,55 @@ inline __attribute__((always_inline)) std::size_t decodeSequence(const unsigned 
 }
 
 // Bit k: byte k of the 32 at `at` needs a look of its own (above 0x7F, or an
-// LF that grows). Copies the 32 bytes to `out` on the way.
-inline __attribute__((always_inline)) std::uint32_t specialBytes(const unsigned char* at,
-                                                                 bool lineFeeds, char* out) {
+// LF that grows). The bytes are left in `chunk` for the copy.
+struct Chunk {
 #if BESTITEM_UTF8_SSE2
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), high);
-    std::uint32_t mask = static_cast<std::uint32_t>(_mm_movemask_epi8(low)) |
-                         static_cast<std::uint32_t>(_mm_movemask_epi8(high)) << 16;
+    __m128i low, high;
+#else
+    unsigned char bytes[kChunk];
+#endif
+};
+
+inline __attribute__((always_inline)) std::uint32_t specialBytes(const unsigned char* at,
+                                                                 bool lineFeeds, Chunk& chunk) {
+#if BESTITEM_UTF8_SSE2
+    chunk.low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    chunk.high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
+    std::uint32_t mask = static_cast<std::uint32_t>(_mm_movemask_epi8(chunk.low)) |
+                         static_cast<std::uint32_t>(_mm_movemask_epi8(chunk.high)) << 16;
     if (lineFeeds) {
         const __m128i lineFeed = _mm_set1_epi8('\n');
-        mask |= static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, lineFeed))) |
-                static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, lineFeed))) << 16;
+        mask |= static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk.low, lineFeed))) |
+                static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk.high, lineFeed)))
+                    << 16;
     }
     return mask;
 #else
-    std::memcpy(out, at, kChunk);
+    std::memcpy(chunk.bytes, at, kChunk);
     std::uint32_t mask = 0;
     for (std::size_t k = 0; k < kChunk; ++k) {
         mask |= std::uint32_t{at[k] >= 0x80 || (lineFeeds && at[k] == '\n')} << k;
     }
     return mask;
 #endif
+}
+
+inline __attribute__((always_inline)) void storeChunk(char* out, const Chunk& chunk) {
+#if BESTITEM_UTF8_SSE2
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), chunk.low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), chunk.high);
+#else
+    std::memcpy(out, chunk.bytes, kChunk);
+#endif
+}
+
+// The three-byte sequence at `at` (at least three bytes left) as its code
+// point; false when it is not well-formed: a byte that does not continue, an
+// overlong form or a surrogate.
+inline __attribute__((always_inline)) bool decodeThree(const unsigned char* at, char32_t& code) {
+    code = (char32_t{at[0]} & 0x0F) << 12 | (char32_t{at[1]} & 0x3F) << 6 | (at[2] & 0x3F);
+    return ((at[1] & 0xC0) == 0x80) & ((at[2] & 0xC0) == 0x80) & (code >= 0x800) &
+           ((code & 0xF800) != 0xD800);
 }
 
 }  // namespace
@@ -142,56 +168,93 @@ bool isValidUtf8(std::string_view text) {
     return true;
 }
 
-Utf8Conversion convertUtf8ToGbk(std::string_view utf8, char* out, bool lineFeedsToCrLf) {
+namespace {
+
+// In place (`out` at the text, at most as far as `at`) a chunk may be stored
+// whole only where it lands on bytes already read.
+template <bool InPlace>
+Utf8Conversion convert(std::string_view utf8, char* out, bool lineFeedsToCrLf) {
     Utf8Conversion result;
     const auto* const begin = reinterpret_cast<const unsigned char*>(utf8.data());
     const auto* at = begin;
     const auto* const end = at + utf8.size();
+    const char* const outBegin = out;
     const GbkTable* table = nullptr;
     while (at < end) {
         // The plain bytes between two special ones go 32 at a time.
         if (static_cast<std::size_t>(end - at) >= kChunk) {
-            const std::uint32_t mask = specialBytes(at, lineFeedsToCrLf, out);
+            Chunk chunk;
+            const std::uint32_t mask = specialBytes(at, lineFeedsToCrLf, chunk);
             if (mask == 0) {
+                storeChunk(out, chunk);
                 at += kChunk;
                 out += kChunk;
                 continue;
             }
             const int plain = __builtin_ctz(mask);
+            if (!InPlace || reinterpret_cast<const char*>(at) - out >= static_cast<long>(kChunk)) {
+                storeChunk(out, chunk);
+            } else {
+                std::memmove(out, at, static_cast<std::size_t>(plain));
+            }
             at += plain;
             out += plain;
         }
-        const unsigned char lead = *at;
-        if (lead < 0x80) {
-            if (lead == '\n' && lineFeedsToCrLf) {
+        if (*at < 0x80) {
+            if (*at == '\n' && lineFeedsToCrLf) {
                 *out++ = '\r';
             }
-            *out++ = static_cast<char>(lead);
-            ++at;
+            *out++ = static_cast<char>(*at++);
             continue;
         }
-        char32_t code = 0;
-        const std::size_t length = decodeSequence(at, static_cast<std::size_t>(end - at), code);
-        if (length == 0) {
-            result.wellFormed = false;
-            break;
-        }
-        result.longSequence = result.longSequence || length > 2;
         if (table == nullptr) {
             table = &gbkTable();
         }
-        const std::uint16_t gbk = code < 0x10000 ? (*table)[code] : 0;
-        if (gbk == 0) {
-            *out++ = '?';
-            result.replacedAt.push_back(static_cast<std::size_t>(at - begin));
-        } else {
-            *out++ = static_cast<char>(gbk >> 8);
-            *out++ = static_cast<char>(gbk & 0xFF);
-        }
-        at += length;
+        // A run of characters above 0x7F, Chinese ones first.
+        do {
+            char32_t code = 0;
+            std::size_t length = 3;
+            if (*at >= 0xE0 && *at <= 0xEF && end - at >= 3) {
+                if (!decodeThree(at, code)) {
+                    result.wellFormed = false;
+                    result.end = out;
+                    return result;
+                }
+                result.longSequence = true;
+            } else {
+                length = decodeSequence(at, static_cast<std::size_t>(end - at), code);
+                if (length == 0) {
+                    result.wellFormed = false;
+                    result.end = out;
+                    return result;
+                }
+                result.longSequence = result.longSequence || length > 2;
+            }
+            const std::uint16_t gbk = code < 0x10000 ? (*table)[code] : 0;
+            if (gbk == 0) {
+                result.replacements.push_back(
+                    {static_cast<std::size_t>(at - begin), static_cast<std::size_t>(out - outBegin),
+                     std::string(reinterpret_cast<const char*>(at), length)});
+                *out++ = '?';
+            } else {
+                std::memcpy(out, &gbk, 2);
+                out += 2;
+            }
+            at += length;
+        } while (at < end && *at >= 0x80);
     }
     result.end = out;
     return result;
+}
+
+}  // namespace
+
+Utf8Conversion convertUtf8ToGbk(std::string_view utf8, char* out, bool lineFeedsToCrLf) {
+    return convert<false>(utf8, out, lineFeedsToCrLf);
+}
+
+Utf8Conversion convertUtf8ToGbkInPlace(std::string_view utf8, char* out) {
+    return convert<true>(utf8, out, false);
 }
 
 }  // namespace bestitem

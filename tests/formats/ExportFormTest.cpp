@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "formats/CodePage.h"
+#include "formats/ExportFile.h"
 #include "formats/ExportReader.h"
 #include "formats/Utf8ToGbk.h"
+#include "tests/TempDir.h"
 
 namespace bestitem {
 namespace {
@@ -35,8 +37,30 @@ Loaded loadedOf(const ItemTable& table) {
     return loaded;
 }
 
-// The rows a load makes of `text`: as read today when it is read literally.
-Loaded load(TextView text, ExportFindings* findings = nullptr) {
+// The rows of `text` as the program loads a file: converted in the file's
+// memory where the form allows, read again when that lost the text.
+Loaded loadInPlace(TextView text, ExportFindings& findings) {
+    const testing::TempDir folder;
+    const std::string path = folder.file("export.txt");
+    testing::writeBytes(path, text);
+    FileBytes file = FileBytes::readWhole(path);
+    bool readAgain = false;
+    std::optional<ConvertedExport> converted = convertExportInPlace(file, readAgain);
+    if (readAgain) {
+        file = FileBytes::readWhole(path);
+        converted = convertExport(TextView(file.bytes().data(), file.size()));
+    }
+    ItemTable table;
+    if (!converted) {
+        appendExportFile(table, std::move(file));
+    } else {
+        findings = converted->findings;
+        appendConvertedExport(table, std::move(*converted));
+    }
+    return loadedOf(table);
+}
+
+Loaded loadCopying(TextView text, ExportFindings* findings) {
     ItemTable table;
     std::optional<ConvertedExport> converted = convertExport(text);
     EXPECT_EQ(converted.has_value(), !detectExportForm(text).literal());
@@ -50,6 +74,22 @@ Loaded load(TextView text, ExportFindings* findings = nullptr) {
         appendConvertedExport(table, std::move(*converted));
     }
     return loadedOf(table);
+}
+
+// The rows a load makes of `text`: as read today when it is read literally.
+// Converting in the file's memory makes the same rows and findings.
+Loaded load(TextView text, ExportFindings* findings = nullptr) {
+    ExportFindings copying;
+    ExportFindings inPlace;
+    const Loaded loaded = loadCopying(text, &copying);
+    EXPECT_EQ(loadInPlace(text, inPlace), loaded);
+    EXPECT_EQ(inPlace.form, copying.form);
+    EXPECT_EQ(inPlace.namesWithoutGbk, copying.namesWithoutGbk);
+    EXPECT_EQ(inPlace.namesWithoutGbkShown, copying.namesWithoutGbkShown);
+    if (findings != nullptr) {
+        *findings = copying;
+    }
+    return loaded;
 }
 
 Loaded literalLoad(TextView text) {
@@ -223,7 +263,8 @@ TEST(Utf8ToGbk, WritesWhatGbkLacksAsOneQuestionMarkAndStopsAtWhatIsNoUtf8) {
     const Utf8Conversion conversion = convertUtf8ToGbk(text, out.data(), true);
     out.resize(static_cast<std::size_t>(conversion.end - out.data()));
     EXPECT_EQ(out, "a" + gbk("é长") + "??;\r\n");
-    EXPECT_EQ(conversion.replacedAt, (std::vector<std::size_t>{6, 10}));
+    EXPECT_EQ(conversion.replacements, (std::vector<Utf8Conversion::Replacement>{
+                                           {6, 5, "\xF0\x9F\x98\x80"}, {10, 6, "\xED\x95\x9C"}}));
     EXPECT_TRUE(conversion.wellFormed);
     EXPECT_TRUE(conversion.longSequence);
     // Overlong, a surrogate, past U+10FFFF, cut short, a lone continuation byte;
@@ -238,13 +279,53 @@ TEST(Utf8ToGbk, WritesWhatGbkLacksAsOneQuestionMarkAndStopsAtWhatIsNoUtf8) {
     }
 }
 
-// A text that starts as UTF-8 and turns out not to be is read as GBK.
+// A text that starts as UTF-8 and turns out not to be is read as GBK (a CR LF
+// one, converted in the file's memory, read again).
 TEST(ExportForm, AFileThatLooksLikeUtf8OnlyAtItsStartIsGbk) {
-    std::string text = "1;\xE9\x95\xBF;x\n";
-    text += std::string((std::size_t{1} << 20) + 100, 'a') + "\n2;" + gbk("长剑") + ";y\n";
-    const std::optional<ConvertedExport> converted = convertExport(text);
-    ASSERT_TRUE(converted);
-    EXPECT_EQ(converted->findings.form, (ExportForm{.lineFeeds = true}));
+    for (const std::string lineEnd : {"\n", "\r\n"}) {
+        std::string text = "1;\xE9\x95\xBF;x" + lineEnd;
+        text += std::string((std::size_t{1} << 20) + 100, 'a') + lineEnd + "2;" + gbk("长剑") +
+                ";y" + lineEnd;
+        EXPECT_EQ(detectExportForm(text).utf8, false);
+        const Loaded loaded = load(text);
+        ASSERT_EQ(loaded.names.size(), 3u);
+        EXPECT_EQ(loaded.names[2], gbk("长剑"));
+    }
+}
+
+// Long texts, so that plain bytes go by the chunk and the text written in
+// place trails the text read by less and by more than a chunk.
+TEST(Utf8ToGbk, InPlaceWritesWhatACopyWrites) {
+    const std::vector<std::pair<std::string, std::string>> pieces = {
+        {"a", "a"},        {";", ";"},
+        {"\r\n", "\r\n"},  {std::string(40, 'x'), std::string(40, 'x')},
+        {"长", gbk("长")}, {"屠龙刀", gbk("屠龙刀")},
+        {"é", gbk("é")},   {"한", "?"},
+        {"😀", "?"},
+    };
+    std::mt19937 random(7);
+    for (int text = 0; text < 300; ++text) {
+        std::string utf8;
+        std::string expected;
+        const int count = std::uniform_int_distribution<int>(1, 400)(random);
+        for (int piece = 0; piece < count; ++piece) {
+            const auto& [from, to] =
+                pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
+            utf8 += from;
+            expected += to;
+        }
+        std::string copy(utf8.size() + 32, '\0');
+        const Utf8Conversion copied = convertUtf8ToGbk(utf8, copy.data());
+        copy.resize(static_cast<std::size_t>(copied.end - copy.data()));
+        EXPECT_EQ(copy, expected);
+        // Read after a byte-order mark, written from the start.
+        std::string inPlace = "\xEF\xBB\xBF" + utf8;
+        const Utf8Conversion converted =
+            convertUtf8ToGbkInPlace(std::string_view(inPlace).substr(3), inPlace.data());
+        inPlace.resize(static_cast<std::size_t>(converted.end - inPlace.data()));
+        EXPECT_EQ(inPlace, expected);
+        EXPECT_EQ(converted.replacements, copied.replacements);
+    }
 }
 
 }  // namespace
