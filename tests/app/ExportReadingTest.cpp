@@ -63,6 +63,15 @@ TEST_F(ExportReadingTest, TheActionReadsLiterallyAndASecondLoadAsksNoMore) {
     loadPath(other);
     EXPECT_EQ(window.notices.size(), 2u);
     EXPECT_EQ(program.table().rowCount(), 10u);
+
+    // A CR LF one is converted in the file's memory: the literal reading reads it again.
+    const std::string crLf = dir.file("crlf.txt");
+    writeBytes(crLf, "1;长剑;5\r\n2;短剑;6\r\n");
+    window.actions.push_back(true);
+    loadPath(crLf);
+    ASSERT_EQ(program.table().rowCount(), 12u);
+    EXPECT_EQ(program.table().name(10), "长剑");
+    EXPECT_EQ(program.table().name(11), "短剑");
 }
 
 TEST_F(ExportReadingTest, TodaysExportsAndTheLiteralSettingTellNothing) {
