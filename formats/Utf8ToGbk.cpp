@@ -46,7 +46,7 @@ public:
             }
         }
     }
-    std::uint16_t operator[](char32_t code) const { return codes_[code]; }
+    const std::uint16_t* codes() const { return codes_.get(); }
 
 private:
     std::unique_ptr<std::uint16_t[]> codes_;
@@ -172,19 +172,26 @@ namespace {
 
 // In place (`out` at the text, at most as far as `at`) a chunk may be stored
 // whole only where it lands on bytes already read.
-template <bool InPlace>
-Utf8Conversion convert(std::string_view utf8, char* out, bool lineFeedsToCrLf) {
+template <bool InPlace, bool LineFeedsToCrLf>
+Utf8Conversion convert(std::string_view utf8, char* out) {
     Utf8Conversion result;
     const auto* const begin = reinterpret_cast<const unsigned char*>(utf8.data());
     const auto* at = begin;
     const auto* const end = at + utf8.size();
     const char* const outBegin = out;
-    const GbkTable* table = nullptr;
+    const std::uint16_t* codes = nullptr;  // the table, looked up at the first character
+    bool longSequence = false;
+    const auto stop = [&] {
+        result.wellFormed = false;
+        result.longSequence = longSequence;
+        result.end = out;
+        return result;
+    };
     while (at < end) {
         // The plain bytes between two special ones go 32 at a time.
         if (static_cast<std::size_t>(end - at) >= kChunk) {
             Chunk chunk;
-            const std::uint32_t mask = specialBytes(at, lineFeedsToCrLf, chunk);
+            const std::uint32_t mask = specialBytes(at, LineFeedsToCrLf, chunk);
             if (mask == 0) {
                 storeChunk(out, chunk);
                 at += kChunk;
@@ -201,48 +208,45 @@ Utf8Conversion convert(std::string_view utf8, char* out, bool lineFeedsToCrLf) {
             out += plain;
         }
         if (*at < 0x80) {
-            if (*at == '\n' && lineFeedsToCrLf) {
+            if (LineFeedsToCrLf && *at == '\n') {
                 *out++ = '\r';
             }
             *out++ = static_cast<char>(*at++);
             continue;
         }
-        if (table == nullptr) {
-            table = &gbkTable();
+        if (codes == nullptr) {
+            codes = gbkTable().codes();
         }
         // A run of characters above 0x7F, Chinese ones first.
         do {
             char32_t code = 0;
             std::size_t length = 3;
-            if (*at >= 0xE0 && *at <= 0xEF && end - at >= 3) {
+            if ((*at & 0xF0) == 0xE0 && end - at >= 3) {
                 if (!decodeThree(at, code)) {
-                    result.wellFormed = false;
-                    result.end = out;
-                    return result;
+                    return stop();
                 }
-                result.longSequence = true;
+                longSequence = true;
             } else {
                 length = decodeSequence(at, static_cast<std::size_t>(end - at), code);
                 if (length == 0) {
-                    result.wellFormed = false;
-                    result.end = out;
-                    return result;
+                    return stop();
                 }
-                result.longSequence = result.longSequence || length > 2;
+                longSequence = longSequence || length > 2;
             }
-            const std::uint16_t gbk = code < 0x10000 ? (*table)[code] : 0;
-            if (gbk == 0) {
+            const std::uint16_t gbk = code < 0x10000 ? codes[code] : 0;
+            if (gbk != 0) [[likely]] {
+                std::memcpy(out, &gbk, 2);
+                out += 2;
+            } else {
                 result.replacements.push_back(
                     {static_cast<std::size_t>(at - begin), static_cast<std::size_t>(out - outBegin),
                      std::string(reinterpret_cast<const char*>(at), length)});
                 *out++ = '?';
-            } else {
-                std::memcpy(out, &gbk, 2);
-                out += 2;
             }
             at += length;
         } while (at < end && *at >= 0x80);
     }
+    result.longSequence = longSequence;
     result.end = out;
     return result;
 }
@@ -250,11 +254,11 @@ Utf8Conversion convert(std::string_view utf8, char* out, bool lineFeedsToCrLf) {
 }  // namespace
 
 Utf8Conversion convertUtf8ToGbk(std::string_view utf8, char* out, bool lineFeedsToCrLf) {
-    return convert<false>(utf8, out, lineFeedsToCrLf);
+    return lineFeedsToCrLf ? convert<false, true>(utf8, out) : convert<false, false>(utf8, out);
 }
 
 Utf8Conversion convertUtf8ToGbkInPlace(std::string_view utf8, char* out) {
-    return convert<true>(utf8, out, false);
+    return convert<true, false>(utf8, out);
 }
 
 }  // namespace bestitem
