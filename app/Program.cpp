@@ -17,6 +17,7 @@
 #include "formats/CodePage.h"
 #include "formats/DirectoryEntry.h"
 #include "formats/ExportFile.h"
+#include "formats/ExportForm.h"
 #include "formats/ExportReader.h"
 #include "formats/FileBytes.h"
 #include "formats/FileWriter.h"
@@ -114,6 +115,12 @@ public:
         const int permille = static_cast<int>((from + (to - from) * share) * 1000.0);
         return program_.view_.showBusy(BusyReport{describe(done, total), permille,
                                                   elapsed >= kProgressWindowAfter, cancellable_});
+    }
+
+    // Busy again after a question asked in between.
+    void resume() {
+        program_.busy_ = true;
+        start_ = program_.now();
     }
 
     void end() {
@@ -418,24 +425,46 @@ Program::FileOutcome Program::loadFile(const std::string& path, bool fromDrop) {
     ReadProblem problem;
     // Reading is the quicker part of a load: the first part of the bar.
     constexpr double kReadingShare = 0.3;
-    FileBytes file = FileBytes::readWhole(
-        path, &read,
-        [&busy](auto done, auto total) {
-            return busy.report(texts::readingExportProgressText, done, total, 0, kReadingShare);
-        },
-        &problem);
+    const auto readFile = [&] {
+        return FileBytes::readWhole(
+            path, &read,
+            [&busy](auto done, auto total) {
+                return busy.report(texts::readingExportProgressText, done, total, 0, kReadingShare);
+            },
+            &problem);
+    };
+    FileBytes file = readFile();
     if (read == ReadOutcome::Stopped) {
         outcome.file.kind = Kind::Stopped;
         return outcome;
     }
     const std::size_t first = table_.rowCount();
     std::size_t added = 0;
+    std::optional<ConvertedExport> converted;
     const auto append = [&] {
-        // The table keeps the file's memory as the rows' records.
-        added = appendExportFile(
-            table_, std::move(file), kMaxRows - first, [&busy](auto done, auto total) {
-                return busy.report(texts::makingRowsProgressText, done, total, kReadingShare, 1);
-            });
+        const auto progress = [&busy](auto done, auto total) {
+            return busy.report(texts::makingRowsProgressText, done, total, kReadingShare, 1);
+        };
+        if (read == ReadOutcome::Read && !readLiterally_) {
+            converted = convertedExport(
+                path, file,
+                [&] {
+                    FileBytes again = readFile();
+                    if (read == ReadOutcome::Stopped) {
+                        throw ExportStopped();
+                    }
+                    return again;
+                },
+                busy);
+        }
+        // The table keeps the file's memory, or its converted text, as the rows' records.
+        if (converted) {
+            file = FileBytes();
+            added =
+                appendConvertedExport(table_, std::move(*converted), kMaxRows - first, progress);
+        } else {
+            added = appendExportFile(table_, std::move(file), kMaxRows - first, progress);
+        }
     };
     bool fits = false;
     try {
@@ -470,6 +499,41 @@ Program::FileOutcome Program::loadFile(const std::string& path, bool fromDrop) {
     // path that exists.
     finishRowsAdded(first, added, path);
     return outcome;
+}
+
+// An export in a form other than GBK, CR LF, ";" as its converted twin, told
+// once a run per file; nothing when it is read literally.
+// The conversion may use the file's memory, so the file is read again where
+// its bytes are wanted after all.
+std::optional<ConvertedExport> Program::convertedExport(const std::string& path, FileBytes& file,
+                                                        const std::function<FileBytes()>& readFile,
+                                                        BusyScope& busy) {
+    const auto told = literalReadings_.find(path);
+    if (told != literalReadings_.end() && told->second) {
+        return std::nullopt;
+    }
+    bool readAgain = false;
+    std::optional<ConvertedExport> converted = convertExportInPlace(file, readAgain);
+    if (readAgain) {
+        file = readFile();
+        converted = convertExport(TextView(file.bytes().data(), file.size()));
+    }
+    if (converted && told == literalReadings_.end()) {
+        busy.end();
+        const texts::Notice notice = texts::exportFormNotice(path, converted->findings);
+        logEvent("notice " + notice.title);
+        const bool literally = dialogs_.showNoticeOfferingAction(notice);
+        busy.resume();
+        literalReadings_[path] = literally;
+        if (literally) {
+            logEvent("read literally " + path);
+            if (file.size() == 0) {
+                file = readFile();
+            }
+            return std::nullopt;
+        }
+    }
+    return converted;
 }
 
 // The copy of a million rows takes a while: the rows are shown first, and
@@ -786,7 +850,16 @@ Program::FileOutcome Program::importFile(const std::string& path) {
                              : texts::importUnreadableNotice(path, problem);
         return outcome;
     }
-    const TextView text(file.bytes().data(), file.size());
+    TextView text(file.bytes().data(), file.size());
+    std::string converted;  // a file an editor saved in UTF-8, in GBK as the names are
+    if (isUtf8Text(text)) {
+        if (!fitsInMemory([&] { converted = gbkFromUtf8Text(text); })) {
+            outcome.file.reason = "内存不足";
+            outcome.notice = texts::importTooLargeNotice(path);
+            return outcome;
+        }
+        text = converted;
+    }
     if (!hasRecognisableLine(text)) {
         outcome.file.reason = "没有可识别的行";
         outcome.notice = texts::importNothingRecognisedNotice(path);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "app/RecordTip.h"
 #include "app/RecoveryCopy.h"
 #include "app/Texts.h"
+#include "formats/ExportForm.h"
 #include "formats/LocalDate.h"
 #include "items/ItemTable.h"
 
@@ -74,6 +76,9 @@ public:
     // when something exists there its records are appended as rows, the keys are
     // bound and column 0 narrowed.
     void loadPath(const std::string& path);
+    // True: exports are read literally (GBK, CR LF, ";") whatever their form,
+    // as bestitem-cli --read-as gbk asks.
+    void setReadLiterally(bool literally) { readLiterally_ = literally; }
     void importPath(const std::string& path);
     // Files dropped on the window, in the order given: a file whose first line
     // begins with "Version=" is imported, any other loaded as an export.
@@ -141,6 +146,9 @@ private:
 
     FileOutcome loadFile(const std::string& path, bool fromDrop);
     FileOutcome importFile(const std::string& path);
+    std::optional<ConvertedExport> convertedExport(const std::string& path, FileBytes& file,
+                                                   const std::function<FileBytes()>& readFile,
+                                                   BusyScope& busy);
     void finishRowsAdded(std::size_t first, std::size_t count, const std::string& path);
     void restore(RecoverableCopy copy);
     // The typed pattern as GBK bytes, its runs of "*" made one; nothing when too long.
@@ -190,6 +198,10 @@ private:
     int keyRequests_ = 0;
     bool keysBound_ = false;
     bool busy_ = false;
+    bool readLiterally_ = false;
+    // Exports whose form was told this run, and whether the user chose the
+    // literal reading: a second load asks no more.
+    std::map<std::string, bool> literalReadings_;
     bool rowsCopyDue_ = false;  // the recovery copy's rows wait for long work to end
     bool writing_ = false;
     std::vector<DeferredKey> keysDuringWrite_;

@@ -54,6 +54,12 @@ public:
     virtual std::string chooseOpenPath(const texts::OpenDialogSettings& settings) = 0;
     // A modal message box.
     virtual void showNotice(const texts::Notice& notice) = 0;
+    // A message box with notice.actionButton beside "确定", which stays the
+    // default: true when the user chose the action.
+    virtual bool showNoticeOfferingAction(const texts::Notice& notice) {
+        showNotice(notice);
+        return false;
+    }
     // A modal question: true for 是.
     virtual bool ask(const texts::Question& question) = 0;
 };

@@ -124,6 +124,38 @@ Notice loadEmptyNotice(const std::string& path) {
     return {NoticeKind::Error, "载入失败：", "文件中没有物品记录。\r\n文件：" + path};
 }
 
+Notice exportFormNotice(const std::string& path, const ExportFindings& findings) {
+    const ExportForm& form = findings.form;
+    std::string lines;
+    if (form.utf8) {
+        lines += form.byteOrderMark ? "UTF-8 编码（带 BOM），已转换为 GBK\r\n"
+                                    : "UTF-8 编码，已转换为 GBK\r\n";
+    }
+    if (findings.namesWithoutGbk > 0) {
+        lines +=
+            groupedNumber(findings.namesWithoutGbk) + " 个名称含有 GBK 没有的字符，已写作“?”：";
+        for (std::size_t k = 0; k < findings.namesWithoutGbkShown.size(); ++k) {
+            lines += (k == 0 ? "" : "、") + findings.namesWithoutGbkShown[k];
+        }
+        lines +=
+            findings.namesWithoutGbk > findings.namesWithoutGbkShown.size() ? " 等\r\n" : "\r\n";
+    }
+    if (form.lineFeeds) {
+        lines += "换行为 LF，按 LF 分行\r\n";
+    }
+    if (form.quoted) {
+        lines += "字段带双引号，已去掉引号\r\n";
+    }
+    if (form.tabs) {
+        lines += "字段以制表符分隔\r\n";
+    }
+    Notice notice{NoticeKind::Information, "导出文件的读法：",
+                  "此文件不是以 GBK 编码、CR LF 换行、【;】分隔的导出，已按下面的读法载入：\r\n" +
+                      lines + "文件：" + path};
+    notice.actionButton = kReadLiterallyButton;
+    return notice;
+}
+
 namespace {
 
 std::string progressText(const char* doing, const char* doneWord, std::uint64_t done,
@@ -570,7 +602,7 @@ Notice rulesReportNotice(const RulesResult& result, bool rowsHaveFields) {
 std::string cliHelpText() {
     return "用法：\r\n"
            "  bestitem-cli --export 物品文件 [--marks 旧极品文件] [--rules 规则文件]... "
-           "[--date YYYY-MM-DD] --out bestitem.ini\r\n"
+           "[--date YYYY-MM-DD] [--read-as gbk] --out bestitem.ini\r\n"
            "  bestitem-cli --marks 旧极品文件 [--rules 规则文件]... [--date YYYY-MM-DD] "
            "--out bestitem.ini\r\n"
            "  bestitem-cli --help | --version\r\n"
@@ -582,6 +614,9 @@ std::string cliHelpText() {
            "                  没有 --export 时，按文件中的名称新建物品\r\n"
            "  --rules 文件    应用标记规则文件；可给出多次，按给出的顺序应用\r\n"
            "  --date 日期     版本行的日期，如 2019-11-22；默认为今天\r\n"
+           "  --read-as gbk   按原样读取物品文件：GBK 编码、CR LF 换行、字段以 ; 分隔；\r\n"
+           "                  不给出时，UTF-8（带或不带 BOM）、LF 换行、带双引号的字段和\r\n"
+           "                  以制表符分隔的导出也能认出，转换为 GBK 读取，并在标准错误上说明\r\n"
            "  --out 文件      要写入的极品文件：整个写入或者不动，出错时原有文件保持原样；\r\n"
            "                  不能与 --export 或 --rules 是同一个文件（可与 --marks 相同）\r\n"
            "  --help          显示本说明\r\n"
@@ -642,6 +677,9 @@ Notice cliUsageNotice(CliUsageProblem problem, const std::string& argument) {
             break;
         case CliUsageProblem::BadDate:
             text = "日期“" + argument + "”无效（应写作 YYYY-MM-DD，如 2019-11-22）";
+            break;
+        case CliUsageProblem::BadReading:
+            text = "读法“" + argument + "”无效（只能写 --read-as gbk）";
             break;
         case CliUsageProblem::NoOutput:
             text = "缺少 --out：须给出要写入的极品文件";

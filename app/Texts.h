@@ -15,6 +15,7 @@
 
 #include "app/Commands.h"
 #include "app/FieldCondition.h"
+#include "formats/ExportForm.h"
 #include "formats/FileBytes.h"
 #include "formats/FileWriter.h"
 #include "formats/LocalDate.h"
@@ -98,6 +99,9 @@ struct Notice {
     // The rows a report counts, for a caller that tells them in its own words
     // (the command line): the rows an import marked, the rows a rule file met.
     std::size_t reportedRows{};
+    // A second button beside "确定" (the default) that asks for something else;
+    // empty: none.
+    std::string actionButton{};
 };
 
 // The success box; a save that wrote names holding a line break says how many,
@@ -112,6 +116,10 @@ Notice loadTooLargeNotice(const std::string& path);
 Notice loadUnreadableNotice(const std::string& path, const ReadProblem& problem);
 Notice loadFolderNotice(const std::string& path);
 Notice loadEmptyNotice(const std::string& path);
+// An export read in a form other than GBK, CR LF, ";": one line per finding,
+// and the button that reads it literally instead.
+inline constexpr const char* kReadLiterallyButton = "按原样重新读取";
+Notice exportFormNotice(const std::string& path, const ExportFindings& findings);
 
 std::string reasonText(const WriteResult& result);
 std::string reasonText(const ReadProblem& problem);
@@ -274,6 +282,7 @@ enum class CliUsageProblem {
     RepeatedOption,
     ExtraArgument,
     BadDate,
+    BadReading,  // --read-as other than gbk
     NoOutput,
     NoInput,
     OutIsInput,  // the argument: "--export PATH" or "--rules PATH"

@@ -31,6 +31,7 @@
 #include "formats/BestItemWriter.h"
 #include "formats/CodePage.h"
 #include "formats/ExportFile.h"
+#include "formats/ExportForm.h"
 #include "formats/ExportReader.h"
 #include "formats/FileBytes.h"
 #include "formats/VectorPath.h"
@@ -44,6 +45,7 @@ constexpr std::size_t kRecords = 1'000'000;
 struct Workload {
     std::string path;
     std::string text;
+    std::string utf8Path;  // the same records as a current tool exports them
 };
 Workload workload;
 
@@ -86,6 +88,27 @@ void readerFromDisk(benchmark::State& state) {
         benchmark::DoNotOptimize(table.rowCount());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * workload.text.size()));
+}
+
+// A load as the program makes it, the export's form told first: the GBK
+// export (0) against its UTF-8 twin (1), converted as the rows are made.
+void readerByForm(benchmark::State& state) {
+    const std::string& path = state.range(0) == 0 ? workload.path : workload.utf8Path;
+    for (auto _ : state) {
+        state.PauseTiming();
+        FileBytes file = FileBytes::readWhole(path);
+        state.ResumeTiming();
+        ItemTable table;
+        bool readAgain = false;
+        std::optional<ConvertedExport> converted = convertExportInPlace(file, readAgain);
+        if (!converted) {
+            appendExportFile(table, std::move(file));
+        } else {
+            file = FileBytes();
+            appendConvertedExport(table, std::move(*converted));
+        }
+        benchmark::DoNotOptimize(table.rowCount());
+    }
 }
 
 void applyPremiumAll(benchmark::State& state) {
@@ -393,6 +416,17 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("reader_from_disk", readerFromDisk)
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(5);
+    workload.utf8Path = (folder / "export-utf8.txt").string();
+    {
+        const std::string utf8Text = decodeGbk(workload.text);
+        std::ofstream(workload.utf8Path, std::ios::binary)
+            .write(utf8Text.data(), static_cast<long>(utf8Text.size()));
+    }
+    benchmark::RegisterBenchmark("reader_by_form", readerByForm)
+        ->Arg(0)
+        ->Arg(1)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5);
     benchmark::RegisterBenchmark("apply_premium_all", applyPremiumAll)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("load_mark_build", loadMarkBuild)
@@ -497,6 +531,9 @@ int main(int argc, char** argv) {
               << " MB/s; from disk: " << megabytes / fromDisk << " MB/s\n";
     printFigure("reader_vs_cut_in_memory", cut / inMemory, "x", ">=", 8, "x");
     printFigure("reader_vs_cut_from_disk", cut / fromDisk, "x", ">=", 4, "x");
+    printFigure("reader_utf8_vs_gbk_1m",
+                results.seconds("reader_by_form/1") / results.seconds("reader_by_form/0"), "x",
+                "<=", 2, "x");
     printFigure("apply_premium_all_1m", results.seconds("apply_premium_all") * 1e3, "ms", "<=", 5,
                 "ms");
     printFigure(

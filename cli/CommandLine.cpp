@@ -44,6 +44,8 @@ public:
     std::string openPath;
     std::optional<std::string> savePath;
     std::vector<texts::Notice> notices;
+    // How exports were read, for standard error: their default answer holds.
+    std::vector<texts::Notice> readingNotices;
 
     std::string chooseExportPath() override { return std::exchange(exportPath, {}); }
     std::optional<std::string> chooseSavePath(const texts::SaveDialogSettings&) override {
@@ -53,6 +55,10 @@ public:
         return std::exchange(openPath, {});
     }
     void showNotice(const texts::Notice& notice) override { notices.push_back(notice); }
+    bool showNoticeOfferingAction(const texts::Notice& notice) override {
+        readingNotices.push_back(notice);
+        return false;
+    }
     // The program asks only whether to take a recovery copy, which a command
     // line never looks for.
     bool ask(const texts::Question&) override { return false; }
@@ -104,6 +110,7 @@ public:
     }
 
     CommandLineWindow& window() { return window_; }
+    Program& program() { return program_; }
     const ItemTable& table() const { return program_.table(); }
 
 private:
@@ -119,6 +126,7 @@ Outcome failed(int exitCode, const texts::Notice& notice) {
 Outcome runSteps(const CommandLine& line, LocalDate date) {
     // Without a recovery folder: a command line's marks are saved or given up.
     ProgramRun program(date);
+    program.program().setReadLiterally(line.readLiterally);
     texts::CliSummary summary;
     if (!line.exportPath.empty()) {
         program.window().exportPath = line.exportPath;
@@ -160,12 +168,15 @@ Outcome runSteps(const CommandLine& line, LocalDate date) {
         return failed(kOutputFailed, *save.error);
     }
     Outcome outcome;
+    for (const texts::Notice& notice : program.window().readingNotices) {
+        outcome.errors += noticeLines(notice);
+    }
     // What the saved notice says beyond success (names holding line breaks)
     // is a warning.
     const std::string saved = texts::savedNotice().text;
     if (save.report && save.report->text.starts_with(saved)) {
-        outcome.errors = consoleLines(save.report->text.substr(saved.size()));
-        outcome.errors.erase(0, outcome.errors.find_first_not_of('\n'));
+        std::string lines = consoleLines(save.report->text.substr(saved.size()));
+        outcome.errors += lines.erase(0, lines.find_first_not_of('\n'));
     }
     summary.rows = program.table().rowCount();
     summary.outPath = line.outPath;
@@ -226,7 +237,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         const std::string option = argument.substr(0, equals);
         std::string value;
         const bool takesValue = option == "--export" || option == "--marks" ||
-                                option == "--rules" || option == "--date" || option == "--out";
+                                option == "--rules" || option == "--date" || option == "--out" ||
+                                option == "--read-as";
         if (!takesValue) {
             return refuse(CliUsageProblem::UnknownOption, option);
         }
@@ -242,6 +254,13 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         }
         if (option == "--rules") {
             line.rulesPaths.push_back(std::move(value));
+            continue;
+        }
+        if (option == "--read-as") {
+            if (value != "gbk") {
+                return refuse(CliUsageProblem::BadReading, value);
+            }
+            line.readLiterally = true;
             continue;
         }
         if (option == "--date") {

@@ -30,6 +30,7 @@ struct CommandLine {
     std::string marksPath;   // empty: none
     std::vector<std::string> rulesPaths;
     std::optional<LocalDate> date;  // none: today
+    bool readLiterally = false;     // --read-as gbk
     std::string outPath;
 };
 

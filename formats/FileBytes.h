@@ -59,6 +59,8 @@ public:
                                        ReadProblem* problem = nullptr);
 
     std::span<const char> bytes() const { return {data_, size_}; }
+    // For a conversion where the text stands.
+    std::span<char> writableBytes() { return {data_, size_}; }
     std::size_t size() const { return size_; }
     // Hands the memory over, the bytes at its start; this object is left empty.
     LargeBlock takeMemory();

@@ -96,6 +96,10 @@ std::string WidgetDialogs::chooseOpenPath(const texts::OpenDialogSettings& setti
 }
 
 void WidgetDialogs::showNotice(const texts::Notice& notice) {
+    showNoticeOfferingAction(notice);
+}
+
+bool WidgetDialogs::showNoticeOfferingAction(const texts::Notice& notice) {
     const FocusKeeper focus;
     if (!notice.details.empty()) {
         QWidget* anchor = owner_ != nullptr ? owner_.data() : QApplication::activeWindow();
@@ -104,7 +108,7 @@ void WidgetDialogs::showNotice(const texts::Notice& notice) {
                               : QGuiApplication::primaryScreen();
         ReportDialog report(owner_, notice, screen->availableGeometry());
         report.exec();
-        return;
+        return report.actionChosen();
     }
     const bool information = notice.kind == texts::NoticeKind::Information;
     // The success box has no owner, as the platform's task-modal box.
@@ -113,10 +117,16 @@ void WidgetDialogs::showNotice(const texts::Notice& notice) {
                     information ? nullptr : owner_.data());
     box.setObjectName(QStringLiteral("notice"));
     box.button(QMessageBox::Ok)->setText(uiText(texts::kOkButton));
+    QPushButton* action = nullptr;
+    if (!notice.actionButton.empty()) {
+        action = box.addButton(uiText(notice.actionButton), QMessageBox::ActionRole);
+        action->setObjectName(QStringLiteral("noticeAction"));
+    }
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
+    return action != nullptr && box.clickedButton() == action;
 }
 
 ReportDialog::ReportDialog(QWidget* owner, const texts::Notice& notice, const QRect& workArea)
@@ -150,6 +160,16 @@ ReportDialog::ReportDialog(QWidget* owner, const texts::Notice& notice, const QR
         copy->setAutoDefault(false);
         connect(copy, &QPushButton::clicked, this, [&notice] {  // copying keeps it open
             QGuiApplication::clipboard()->setText(uiText(notice.allDetails()));
+        });
+    }
+    if (!notice.actionButton.empty()) {
+        QPushButton* action =
+            buttons->addButton(uiText(notice.actionButton), QDialogButtonBox::ActionRole);
+        action->setObjectName(QStringLiteral("noticeAction"));
+        action->setAutoDefault(false);
+        connect(action, &QPushButton::clicked, this, [this] {
+            actionChosen_ = true;
+            accept();
         });
     }
 

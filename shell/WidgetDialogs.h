@@ -38,10 +38,12 @@ public:
     ReportDialog(QWidget* owner, const texts::Notice& notice, const QRect& workArea);
     QScrollArea* textArea() const { return textArea_; }
     QPlainTextEdit* detailsBox() const { return details_; }
+    bool actionChosen() const { return actionChosen_; }
 
 private:
     QScrollArea* textArea_;
     QPlainTextEdit* details_;
+    bool actionChosen_ = false;
 };
 
 // The program's dialogs on Qt widgets, owned by the main window once it is set.
@@ -54,6 +56,7 @@ public:
     std::optional<std::string> chooseSavePath(const texts::SaveDialogSettings& settings) override;
     std::string chooseOpenPath(const texts::OpenDialogSettings& settings) override;
     void showNotice(const texts::Notice& notice) override;
+    bool showNoticeOfferingAction(const texts::Notice& notice) override;
     bool ask(const texts::Question& question) override;
 
 private:

@@ -22,6 +22,7 @@ public:
     std::vector<std::string> openCaptionsSeen;
     std::vector<texts::Notice> notices;
     std::deque<bool> answers;  // to questions; none left: 否
+    std::deque<bool> actions;  // to notices offering an action; none left: 确定
     std::vector<texts::Question> questions;
     int exportChoosersShown = 0;
 
@@ -53,6 +54,11 @@ public:
         if (whileNoticeShown) {
             whileNoticeShown(notice);
         }
+    }
+
+    bool showNoticeOfferingAction(const texts::Notice& notice) override {
+        showNotice(notice);
+        return next(actions).value_or(false);
     }
 
 private:

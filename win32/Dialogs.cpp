@@ -59,9 +59,11 @@ std::optional<std::string> askFilePath(HWND owner, const char* caption, const ch
 
 constexpr wchar_t kReportClass[] = L"BestItemToolReport";
 constexpr int kCopyAllId = 2001;
+constexpr int kActionId = 2002;
 
 struct ReportState {
     const texts::Notice* notice;
+    bool* actionChosen;
 };
 
 LRESULT CALLBACK reportProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -89,6 +91,13 @@ LRESULT CALLBACK reportProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         }
         return 0;
     }
+    if (message == WM_COMMAND && LOWORD(wParam) == kActionId && state != nullptr) {
+        if (state->actionChosen != nullptr) {
+            *state->actionChosen = true;
+        }
+        ::DestroyWindow(window);
+        return 0;
+    }
     if ((message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) ||
         message == WM_CLOSE) {
         ::DestroyWindow(window);
@@ -109,11 +118,12 @@ RECT workAreaOf(HWND window) {
     return monitor.rcWork;
 }
 
-// The notice's text, then its details in a read-only box the user can copy
-// from, a "复制全部" button when the whole list can be had, and OK; within the
-// work area, the details scrolling inside.
+// The notice's text, then its details (if any) in a read-only box the user can
+// copy from, a "复制全部" button when the whole list can be had, the notice's
+// action button if it has one, and OK; within the work area, the details
+// scrolling inside.
 HWND createReport(HWND owner, HFONT font, int dpi, const texts::Notice& notice,
-                  const RECT& workArea) {
+                  const RECT& workArea, bool* actionChosen) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = reportProcedure;
@@ -144,9 +154,12 @@ HWND createReport(HWND owner, HFONT font, int dpi, const texts::Notice& notice,
     ::GetTextMetricsW(screen, &metrics);
     ::SelectObject(screen, oldFont);
     ::ReleaseDC(nullptr, screen);
+    // Without details their box and its margin take no room.
+    const bool hasDetails = !notice.details.empty();
     const layout::ReportHeights heights = layout::reportHeights(
-        measured.bottom - measured.top + 4, scaled(140, dpi), 4 * metrics.tmHeight + 6, margin,
-        buttonHeight, workArea.bottom - workArea.top - frameHeight);
+        measured.bottom - measured.top + 4, hasDetails ? scaled(140, dpi) : -margin,
+        hasDetails ? 4 * metrics.tmHeight + 6 : -margin, margin, buttonHeight,
+        workArea.bottom - workArea.top - frameHeight);
 
     RECT frame{};
     ::GetWindowRect(owner, &frame);
@@ -159,7 +172,7 @@ HWND createReport(HWND owner, HFONT font, int dpi, const texts::Notice& notice,
     const int top = std::max<int>(
         workArea.top,
         std::min<int>((frame.top + frame.bottom - outerHeight) / 2, workArea.bottom - outerHeight));
-    auto* state = new ReportState{&notice};
+    auto* state = new ReportState{&notice, actionChosen};
     HWND window = ::CreateWindowExW(WS_EX_DLGMODALFRAME, kReportClass, widen(notice.title).c_str(),
                                     style | WS_VISIBLE, left, top, outerWidth, outerHeight, owner,
                                     nullptr, windowClass.hInstance, state);
@@ -180,9 +193,11 @@ HWND createReport(HWND owner, HFONT font, int dpi, const texts::Notice& notice,
               heights.text, 0);
     }
     const int detailsTop = margin + heights.text + margin;
-    child(WC_EDITW, widen(notice.details),
-          WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, margin, detailsTop,
-          width - 2 * margin, heights.details, 0, WS_EX_CLIENTEDGE);
+    if (hasDetails) {
+        child(WC_EDITW, widen(notice.details),
+              WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, margin,
+              detailsTop, width - 2 * margin, heights.details, 0, WS_EX_CLIENTEDGE);
+    }
     const int buttonTop = detailsTop + heights.details + margin;
     int buttonLeft = width - margin - buttonWidth;
     HWND ok = child(WC_BUTTONW, widen(texts::kOkButton), WS_TABSTOP | BS_DEFPUSHBUTTON, buttonLeft,
@@ -192,15 +207,23 @@ HWND createReport(HWND owner, HFONT font, int dpi, const texts::Notice& notice,
         child(WC_BUTTONW, widen(texts::kCopyAllButton), WS_TABSTOP | BS_PUSHBUTTON, buttonLeft,
               buttonTop, buttonWidth, buttonHeight, kCopyAllId);
     }
+    if (!notice.actionButton.empty()) {
+        const int actionWidth = scaled(120, dpi);
+        buttonLeft -= actionWidth + margin;
+        child(WC_BUTTONW, widen(notice.actionButton), WS_TABSTOP | BS_PUSHBUTTON, buttonLeft,
+              buttonTop, actionWidth, buttonHeight, kActionId);
+    }
     ::SetFocus(ok);
     return window;
 }
 
 namespace {
 
-// The report, modal for the owner, closed by OK, Enter or Esc.
-void showReport(HWND owner, HFONT font, const texts::Notice& notice) {
-    HWND window = createReport(owner, font, dpiOf(owner), notice, workAreaOf(owner));
+// The report, modal for the owner, closed by OK, Enter or Esc. True when the
+// notice's action was chosen.
+bool showReport(HWND owner, HFONT font, const texts::Notice& notice) {
+    bool actionChosen = false;
+    HWND window = createReport(owner, font, dpiOf(owner), notice, workAreaOf(owner), &actionChosen);
     ::EnableWindow(owner, FALSE);
     MSG message;
     while (::IsWindow(window)) {
@@ -215,6 +238,7 @@ void showReport(HWND owner, HFONT font, const texts::Notice& notice) {
     }
     ::EnableWindow(owner, TRUE);
     ::SetActiveWindow(owner);
+    return actionChosen;
 }
 
 }  // namespace
@@ -252,6 +276,11 @@ std::string ShellDialogs::chooseOpenPath(const texts::OpenDialogSettings& settin
     return askFilePath(owner_, settings.caption, settings.filterDescription, settings.filterPattern,
                        "", OFN_FILEMUSTEXIST, ::GetOpenFileNameW)
         .value_or(std::string());
+}
+
+bool ShellDialogs::showNoticeOfferingAction(const texts::Notice& notice) {
+    const FocusKeeper focus;
+    return showReport(owner_, font_, notice);
 }
 
 bool ShellDialogs::ask(const texts::Question& question) {

@@ -15,10 +15,11 @@ namespace bestitem::win32 {
 // that had it.
 // The work area of the monitor a window is on.
 RECT workAreaOf(HWND window);
-// The report window of a notice with details, shown and not yet modal: sized
-// for this DPI within the work area. The notice must outlive the window.
+// The report window of a notice, shown and not yet modal: sized for this DPI
+// within the work area. The notice must outlive the window; actionChosen, when
+// given, is set if the notice's action button closes it.
 HWND createReport(HWND owner, HFONT font, int dpi, const texts::Notice& notice,
-                  const RECT& workArea);
+                  const RECT& workArea, bool* actionChosen = nullptr);
 
 class ShellDialogs : public ProgramDialogs {
 public:
@@ -31,6 +32,7 @@ public:
     std::optional<std::string> chooseSavePath(const texts::SaveDialogSettings& settings) override;
     std::string chooseOpenPath(const texts::OpenDialogSettings& settings) override;
     void showNotice(const texts::Notice& notice) override;
+    bool showNoticeOfferingAction(const texts::Notice& notice) override;
     bool ask(const texts::Question& question) override;
 
 private:

@@ -1053,7 +1053,7 @@ protected:
 
 TEST_F(ProgramRecoveryTest, UnsavedMarksComeBackAfterAnExitAndASaveMakesTheCopyClean) {
     const std::string first = exportFile("1;\xB3\xA4\xBD\xA3;x\r\n2;Sword;y");
-    const std::string second = exportFile("1;a\nb;z");
+    const std::string second = exportFile("1;a\nb;z\r\n");
     {
         FakeWindow window;
         window.holdSoonWork = true;  // Esc comes before the loads' rows are copied

@@ -421,3 +421,41 @@ TEST_F(CommandLineTest, AFullDiskLeavesTheOutputAsItWas) {
 
 }  // namespace
 }  // namespace bestitem::testing
+
+namespace bestitem::testing {
+namespace {
+
+// A UTF-8, LF, quoted export gives the file its GBK twin gives, and says how it
+// was read on standard error; --read-as gbk reads it as the bytes stand.
+TEST_F(CommandLineTest, ExportsOfCurrentToolsAreConvertedAndTold) {
+    writeBytes(dir.file("tool.txt"), "\xEF\xBB\xBF\"1\";\"长剑\";\"5\"\n\"2\";\"한\";\"3\"\n");
+    writeBytes(dir.file("twin.txt"), "1;\xB3\xA4\xBD\xA3;5\r\n2;?;3\r\n");
+    const cli::Outcome converted = run({"--export", "@tool.txt", "--out", "@out.ini"});
+    EXPECT_EQ(converted.exitCode, cli::kSuccess);
+    EXPECT_EQ(
+        converted.errors,
+        "导出文件的读法：此文件不是以 GBK 编码、CR LF 换行、【;】分隔的导出，已按下面的读法载入：\n"
+        "UTF-8 编码（带 BOM），已转换为 GBK\n"
+        "1 个名称含有 GBK 没有的字符，已写作“?”：한\n"
+        "换行为 LF，按 LF 分行\n"
+        "字段带双引号，已去掉引号\n"
+        "文件：" +
+            dir.file("tool.txt") + "\n");
+    const std::string saved = readBytes(dir.file("out.ini"));
+    EXPECT_EQ(run({"--export", "@twin.txt", "--out", "@out.ini"}).errors, "");
+    EXPECT_EQ(readBytes(dir.file("out.ini")), saved);
+
+    const cli::Outcome literal =
+        run({"--export", "@tool.txt", "--read-as", "gbk", "--out", "@out.ini"});
+    EXPECT_EQ(literal.exitCode, cli::kSuccess);
+    EXPECT_EQ(literal.errors, "");
+    EXPECT_EQ(readBytes(dir.file("out.ini")),
+              "Version=20191122\r\n\"\xE9\x95\xBF\xE5\x89\x91\"=0,0,0,0");
+
+    const cli::Outcome bad = run({"--export", "@tool.txt", "--read-as=utf8", "--out", "@out.ini"});
+    EXPECT_EQ(bad.exitCode, cli::kUsageError);
+    EXPECT_TRUE(has(bad.errors, "读法“utf8”无效")) << bad.errors;
+}
+
+}  // namespace
+}  // namespace bestitem::testing

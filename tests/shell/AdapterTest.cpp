@@ -116,6 +116,39 @@ TEST_F(AdapterBusy, TheProgressWindowsCancelButtonStopsALoadWithNothingChanged) 
     EXPECT_FALSE(window.program().isBusy());
 }
 
+// The notice of an export read in another form: Enter keeps what was read, its
+// button asks for the literal reading.
+TEST_F(AdapterTest, TheReadingNoticeKeepsOnEnterAndItsButtonReadsLiterally) {
+    WidgetDialogs widgets;
+    widgets.setOwner(&window);
+    ExportFindings findings;
+    findings.form.lineFeeds = true;
+    const texts::Notice notice = texts::exportFormNotice("x.txt", findings);
+    for (const bool useButton : {false, true}) {
+        bool answered = false;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* action =
+                modal != nullptr ? modal->findChild<QPushButton*>("noticeAction") : nullptr;
+            if (action == nullptr || answered) {
+                return;
+            }
+            answered = true;
+            EXPECT_EQ(action->text(), QString::fromUtf8("按原样重新读取"));
+            if (useButton) {
+                QTest::mouseClick(action, Qt::LeftButton);
+            } else {
+                QTest::keyClick(modal, Qt::Key_Return);
+            }
+        });
+        probe.start(0);
+        EXPECT_EQ(widgets.showNoticeOfferingAction(notice), useButton);
+        probe.stop();
+        EXPECT_TRUE(answered);
+    }
+}
+
 TEST_F(AdapterTest, TheFindWindowFindsAndEscClosesItAlone) {
     load("1;Sword;x\r\n2;Shield;y\r\n3;Longsword;z");
     window.show();

@@ -614,6 +614,37 @@ TEST_F(WindowTest, TheFocusComesBackAfterFindActivationAndEveryDialog) {
     ::DestroyWindow(other);
 }
 
+// The notice of an export read in another form: OK keeps what was read, its
+// button asks for the literal reading.
+TEST_F(WindowTest, TheReadingNoticeKeepsOnOkAndItsButtonReadsLiterally) {
+    win32::ShellDialogs shell;
+    shell.setOwner(window.handle(), nullptr);
+    ExportFindings findings;
+    findings.form.lineFeeds = true;
+    const texts::Notice notice = texts::exportFormNotice("x.txt", findings);
+    static bool useButton;
+    static bool answered;
+    for (const bool button : {false, true}) {
+        useButton = button;
+        answered = false;
+        const UINT_PTR timer = ::SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
+            HWND report = ::FindWindowW(L"BestItemToolReport", nullptr);
+            HWND action = report != nullptr ? ::GetDlgItem(report, 2002) : nullptr;
+            if (action == nullptr || answered) {
+                return;
+            }
+            answered = true;
+            wchar_t text[64] = {};
+            ::GetWindowTextW(action, text, 64);
+            EXPECT_EQ(std::wstring(text), widen("按原样重新读取"));
+            ::SendMessageW(useButton ? action : ::GetDlgItem(report, IDOK), BM_CLICK, 0, 0);
+        });
+        EXPECT_EQ(shell.showNoticeOfferingAction(notice), button);
+        ::KillTimer(nullptr, timer);
+        EXPECT_TRUE(answered);
+    }
+}
+
 TEST_F(WindowTest, TheFindWindowFindsAndTheWindowsKeysActInIt) {
     load("1;Sword;x\r\n2;Shield;y\r\n3;Longsword;z");
     HWND list = window.list().handle();
