@@ -43,4 +43,15 @@ void logEvent(std::string_view line) {
     appendToFile(events.path, entry);
 }
 
+void logProgramStart() {
+    if (!eventLogIsOn()) {
+        return;
+    }
+    const std::chrono::duration<double> sinceEpoch =
+        std::chrono::system_clock::now().time_since_epoch();
+    char text[48];
+    std::snprintf(text, sizeof(text), "start %.6f", sinceEpoch.count());
+    logEvent(text);
+}
+
 }  // namespace bestitem

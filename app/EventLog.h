@@ -9,6 +9,9 @@ namespace bestitem {
 // since the program started ("0.123 rows 0 3"), so a test waits for events
 // instead of sleeping. Nothing is written when the variable is not set.
 void logEvent(std::string_view line);
+// The first event, at the top of main: "start" and the wall-clock seconds since
+// 1970, which a benchmark compares with the moment it launched the process.
+void logProgramStart();
 bool eventLogIsOn();
 
 }  // namespace bestitem

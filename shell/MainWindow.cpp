@@ -192,6 +192,7 @@ MainWindow::MainWindow(ProgramDialogs& dialogs, ProgramClock clock, RecoveryFold
     switchOnSkin();
     createShortcuts(*this);
     setAcceptDrops(true);
+    windowUnpainted_ = eventLogIsOn();
 }
 
 void MainWindow::createShortcuts(QWidget& target) {
@@ -262,6 +263,15 @@ void MainWindow::showEvent(QShowEvent* event) {
             QTimer::singleShot(100, this, &MainWindow::logPlaces);
         }
     });
+}
+
+void MainWindow::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (windowUnpainted_) {
+        windowUnpainted_ = false;
+        // Once this paint, the controls' with it, has reached the screen.
+        QTimer::singleShot(0, this, [] { logEvent("window painted"); });
+    }
 }
 
 // Where the window and its controls are, for the end-to-end tests' clicks.

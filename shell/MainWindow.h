@@ -67,6 +67,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -105,7 +106,8 @@ private:
     QPointer<FindWindow> findWindow_;
     ItemTableModel* model_ = nullptr;
     RowSelectionModel* selection_ = nullptr;
-    bool rowsUnpainted_ = false;  // for the event log's "rows painted"
+    bool rowsUnpainted_ = false;    // for the event log's "rows painted"
+    bool windowUnpainted_ = false;  // for its "window painted"
     QTableView* list_ = nullptr;
     QLineEdit* pathBox_ = nullptr;
     KeyNotificationLabel* keyLabel_ = nullptr;

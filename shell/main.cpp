@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/EventLog.h"
 #include "app/ProgramVersion.h"
 #include "app/StartFolder.h"
 #include "formats/DirectoryEntry.h"
@@ -14,6 +15,7 @@
 #include "shell/WidgetDialogs.h"
 
 int main(int argc, char** argv) {
+    bestitem::logProgramStart();
     QApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("bestitem-tool"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BESTITEM_VERSION_TEXT));

@@ -135,7 +135,9 @@ void MainWindow::show(int how) {
     ::SetWindowPos(window_, nullptr, frame.left, frame.top, scaled(layout::kFrameWidth, dpi_),
                    scaled(layout::kFrameHeight, dpi_) - cut_, SWP_NOZORDER | SWP_NOACTIVATE);
     ::ShowWindow(window_, how);
-    ::UpdateWindow(window_);
+    // The controls too, now: the whole window shows at once.
+    ::RedrawWindow(window_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    logEvent("window painted");
     ::SetForegroundWindow(window_);
     ::SetFocus(controls_.at(layout::ControlId::LoadButton));
     logPlaces();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/EventLog.h"
 #include "app/StartFolder.h"
 #include "formats/DirectoryEntry.h"
 #include "formats/Environment.h"
@@ -59,6 +60,7 @@ std::vector<std::string> filesToOpen() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
+    bestitem::logProgramStart();
     bestitem::win32::becomeDpiAware();
     const std::vector<std::string> files = filesToOpen();
     enterStartFolder();
