@@ -572,6 +572,10 @@ void Program::runSaveCommand() {
     if (!path) {
         return;
     }
+    // A save cut short by a kill leaves its temporary file; a day later it is
+    // surely no save in progress, and its room may be what this one needs.
+    constexpr std::int64_t kOneDay = 24 * 60 * 60;
+    removeLeftoverTemporaries(*path, kOneDay, startsLikeBestItemText);
     texts::Notice outcome;
     {
         BusyScope busy(*this, BusyScope::Stop::Never);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
+#include <map>
 #include <mutex>
 #include <new>
 #include <random>
@@ -26,6 +27,10 @@ constexpr std::string_view kBehindSuffix = ".behind";
 constexpr std::string_view kRowsSuffix = ".rows";
 constexpr std::string_view kLogSuffix = ".log";
 constexpr std::string_view kLockSuffix = ".lock";
+// Damaged files are set aside under this suffix, for a look; the newest few
+// sets of them are kept.
+constexpr std::string_view kSetAsideSuffix = ".bad";
+constexpr std::size_t kKeptSetsAside = 5;
 // The log is folded into a fresh copy once it outgrows the copy by this much.
 constexpr std::uint64_t kLogSlack = std::uint64_t{1} << 20;
 // Changed spans this close together are written as one step.
@@ -647,7 +652,8 @@ std::string setAside(const std::string& base) {
         }
         for (int n = 1; n <= 100; ++n) {
             const std::string target =
-                n == 1 ? path + ".bad" : path + "." + std::to_string(n) + ".bad";
+                n == 1 ? path + std::string(kSetAsideSuffix)
+                       : path + "." + std::to_string(n) + std::string(kSetAsideSuffix);
             if (renameEntry(path, target)) {
                 if (suffix == kCopySuffix || (suffix == kBehindSuffix && kept.empty())) {
                     kept = target;
@@ -657,6 +663,61 @@ std::string setAside(const std::string& base) {
         }
     }
     return kept;
+}
+
+// Which set a file set aside belongs to: its name without ".bad", the number
+// a second set of the same name got, and the file's own suffix; empty for a
+// name of something else.
+std::string setAsideSetOf(std::string_view name) {
+    if (!name.starts_with(kNamePrefix) || !name.ends_with(kSetAsideSuffix)) {
+        return {};
+    }
+    name.remove_suffix(kSetAsideSuffix.size());
+    std::string_view number;
+    const std::size_t dot = name.find_last_of('.');
+    if (dot != std::string_view::npos && dot + 1 < name.size() &&
+        name.find_first_not_of("0123456789", dot + 1) == std::string_view::npos) {
+        number = name.substr(dot);
+        name = name.substr(0, dot);
+    }
+    for (std::string_view suffix : {kCopySuffix, kBehindSuffix, kLogSuffix, kRowsSuffix}) {
+        if (name.size() > kNamePrefix.size() + suffix.size() && name.ends_with(suffix)) {
+            name.remove_suffix(suffix.size());
+            return std::string(name) + std::string(number);
+        }
+    }
+    return {};
+}
+
+// Keeps the newest few sets of damaged files, so that a run of them cannot
+// fill the folder; a set is as new as its newest file.
+void pruneSetAside(const std::string& folder) {
+    struct SetAside {
+        std::int64_t time = 0;
+        std::vector<std::string> files;
+    };
+    std::map<std::string, SetAside> sets;
+    for (const std::string& name : folderEntryNames(folder)) {
+        const std::string set = setAsideSetOf(name);
+        const std::string path = joinPath(folder, name);
+        if (set.empty() || entryKind(path) != EntryKind::OwnFile) {
+            continue;
+        }
+        SetAside& entry = sets[set];
+        entry.time = std::max(entry.time, lastWriteTime(path));
+        entry.files.push_back(path);
+    }
+    std::vector<const SetAside*> newestFirst;
+    for (const auto& [name, set] : sets) {
+        newestFirst.push_back(&set);
+    }
+    std::stable_sort(newestFirst.begin(), newestFirst.end(),
+                     [](const SetAside* a, const SetAside* b) { return a->time > b->time; });
+    for (std::size_t i = kKeptSetsAside; i < newestFirst.size(); ++i) {
+        for (const std::string& file : newestFirst[i]->files) {
+            removeFile(file);
+        }
+    }
 }
 
 // `version`: the format of a copy of another version; 0 for damage.
@@ -766,6 +827,7 @@ RecoverySearch findRecoverable(const std::string& folder) {
             removeFile(joinPath(folder, name));
         }
     }
+    pruneSetAside(folder);
     std::vector<Candidate> candidates;
     for (const std::string& base : setsIn(folder)) {
         std::optional<ProcessLock> lock = ProcessLock::tryAcquire(withSuffix(base, kLockSuffix));

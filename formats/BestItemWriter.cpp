@@ -55,4 +55,17 @@ TextBytes buildBestItemText(const ItemTable& table, LocalDate date) {
     return text;
 }
 
+bool startsLikeBestItemText(std::string_view firstBytes) {
+    constexpr std::string_view kVersion = "Version=";
+    if (!firstBytes.starts_with(kVersion)) {
+        return false;
+    }
+    std::size_t end = kVersion.size();
+    while (end < firstBytes.size() && firstBytes[end] >= '0' && firstBytes[end] <= '9') {
+        ++end;
+    }
+    const std::string_view rest = firstBytes.substr(end);
+    return end > kVersion.size() && (rest.empty() || rest.starts_with("\r\n"));
+}
+
 }  // namespace bestitem

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "formats/TextBytes.h"
 
@@ -49,5 +50,13 @@ using WriteProgress = std::function<void(std::uint64_t done, std::uint64_t total
 // has been reserved on the disk. A missing folder is not created.
 WriteResult writeTextFile(const std::string& path, TextView text,
                           const WriteProgress& progress = {});
+
+// Removes the temporary files writeTextFile leaves when the program is killed
+// before their rename, from the folder a write to `path` would use: only files
+// of this user, with exactly the name such a write gives them, unchanged for
+// `minAgeSeconds` and whose first bytes `writtenByUs` accepts. Links, folders
+// and anything else are left alone. Failures are ignored.
+void removeLeftoverTemporaries(const std::string& path, std::int64_t minAgeSeconds,
+                               const std::function<bool(std::string_view firstBytes)>& writtenByUs);
 
 }  // namespace bestitem

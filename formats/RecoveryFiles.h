@@ -70,6 +70,10 @@ enum class EntryKind {
 };
 EntryKind entryKind(const std::string& path);
 
+// When the entry was last written, in seconds since 1970-01-01 00:00 UTC; a
+// link's own time, not its target's; 0 when it is missing.
+std::int64_t lastWriteTime(const std::string& path);
+
 // Moves an entry to a name where nothing is yet; false when something is.
 bool renameEntry(const std::string& from, const std::string& to);
 bool removeFile(const std::string& path);

@@ -1,5 +1,6 @@
 #include "formats/FileWriter.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -11,8 +12,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <mutex>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 namespace bestitem {
 
@@ -44,6 +49,10 @@ WriteFailure writeFailureOf(int platformCode) {
 namespace {
 
 constexpr std::size_t kChunk = std::size_t{8} << 20;
+// mkostemp turns the X's into letters and digits.
+constexpr std::string_view kTemporaryPrefix = ".bestitem-";
+constexpr std::string_view kTemporaryRandom = "XXXXXX";
+constexpr std::size_t kHeadBytes = 64;
 constexpr int kMaxLinkDepth = 40;
 
 WriteResult failure(int error, bool existed, bool touched = false) {
@@ -219,7 +228,66 @@ WriteResult writeInPlace(const std::string& target, TextView text, int folderErr
                       : failure(error, true, true);
 }
 
+bool hasTemporaryName(std::string_view name) {
+    return name.size() == kTemporaryPrefix.size() + kTemporaryRandom.size() &&
+           name.starts_with(kTemporaryPrefix) &&
+           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(kTemporaryPrefix.size()),
+                       name.end(), [](char c) {
+                           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                  (c >= '0' && c <= '9');
+                       });
+}
+
+// The first bytes of a plain file of this user last changed before `changedBefore`;
+// nothing for anything else. A link at the path is not followed.
+std::optional<std::string> oldOwnFileHead(const std::string& path, std::time_t changedBefore) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat status {};
+    std::optional<std::string> head;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
+        status.st_mtime < changedBefore) {
+        std::string bytes(kHeadBytes, '\0');
+        const ssize_t got = ::pread(fd, bytes.data(), bytes.size(), 0);
+        if (got >= 0) {
+            bytes.resize(static_cast<std::size_t>(got));
+            head = std::move(bytes);
+        }
+    }
+    ::close(fd);
+    return head;
+}
+
 }  // namespace
+
+void removeLeftoverTemporaries(
+    const std::string& path, std::int64_t minAgeSeconds,
+    const std::function<bool(std::string_view firstBytes)>& writtenByUs) {
+    if (path.empty() || path.back() == '/') {
+        return;
+    }
+    const std::string folder = folderOf(followLinks(path));
+    DIR* entries = ::opendir(folder.c_str());
+    if (entries == nullptr) {
+        return;
+    }
+    const std::time_t changedBefore = std::time(nullptr) - static_cast<std::time_t>(minAgeSeconds);
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = ::readdir(entries)) {
+        if (hasTemporaryName(entry->d_name)) {
+            leftovers.push_back((folder == "/" ? "" : folder) + "/" + entry->d_name);
+        }
+    }
+    ::closedir(entries);
+    for (const std::string& leftover : leftovers) {
+        const std::optional<std::string> head = oldOwnFileHead(leftover, changedBefore);
+        if (head && writtenByUs(*head)) {
+            ::unlink(leftover.c_str());
+        }
+    }
+}
 
 WriteResult writeTextFile(const std::string& path, TextView text, const WriteProgress& progress) {
     // The temporary file's signal guard is one per process: writes from several
@@ -247,7 +315,8 @@ WriteResult writeTextFile(const std::string& path, TextView text, const WritePro
     }
 
     const std::string folder = folderOf(target);
-    std::string temporary = (folder == "/" ? "" : folder) + "/.bestitem-XXXXXX";
+    std::string temporary = (folder == "/" ? "" : folder) + "/" + std::string(kTemporaryPrefix) +
+                            std::string(kTemporaryRandom);
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;

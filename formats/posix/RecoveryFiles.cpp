@@ -242,6 +242,11 @@ EntryKind entryKind(const std::string& path) {
     return status.st_uid == ::geteuid() ? EntryKind::OwnFile : EntryKind::OtherUsersFile;
 }
 
+std::int64_t lastWriteTime(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 ? static_cast<std::int64_t>(status.st_mtime) : 0;
+}
+
 bool renameEntry(const std::string& from, const std::string& to) {
     struct stat status {};
     if (::lstat(to.c_str(), &status) == 0 || errno != ENOENT) {

@@ -3,6 +3,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "formats/win32/WideText.h"
 
@@ -38,6 +42,12 @@ WriteFailure writeFailureOf(int platformCode) {
 namespace {
 
 constexpr std::size_t kChunk = std::size_t{4} << 20;
+// ".bestitem-" and eight hexadecimal digits, then ".tmp".
+constexpr wchar_t kTemporaryForm[] = L"\\.bestitem-%08lx.tmp";
+constexpr std::wstring_view kTemporaryPrefix = L".bestitem-";
+constexpr std::wstring_view kTemporarySuffix = L".tmp";
+constexpr std::size_t kTemporaryDigits = 8;
+constexpr DWORD kHeadBytes = 64;
 
 WriteResult failure(DWORD error, bool existed, bool touched = false) {
     return WriteResult{false, writeFailureOf(static_cast<int>(error)), static_cast<int>(error),
@@ -144,7 +154,81 @@ WriteResult writeInPlace(const std::wstring& target, TextView text, DWORD folder
                       : failure(error, true, true);
 }
 
+std::wstring folderOf(const std::wstring& fullPath) {
+    const std::size_t separator = fullPath.find_last_of(L"\\/");
+    return separator == std::wstring::npos ? L"." : fullPath.substr(0, separator);
+}
+
+bool hasTemporaryName(std::wstring_view name) {
+    if (name.size() != kTemporaryPrefix.size() + kTemporaryDigits + kTemporarySuffix.size() ||
+        !name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix)) {
+        return false;
+    }
+    const std::wstring_view digits = name.substr(kTemporaryPrefix.size(), kTemporaryDigits);
+    return std::all_of(digits.begin(), digits.end(), [](wchar_t c) {
+        return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f');
+    });
+}
+
+std::uint64_t ticksOf(const FILETIME& time) {
+    return (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
+}
+
+// The first bytes of a plain file last changed before `changedBefore` (in
+// FILETIME ticks); nothing for anything else. A reparse point is not followed.
+std::optional<std::string> oldFileHead(const std::wstring& path, std::uint64_t changedBefore) {
+    Handle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!file.valid() || ::GetFileType(file.get()) != FILE_TYPE_DISK ||
+        !::GetFileInformationByHandle(file.get(), &information) ||
+        (information.dwFileAttributes &
+         (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+        ticksOf(information.ftLastWriteTime) >= changedBefore) {
+        return std::nullopt;
+    }
+    std::string bytes(kHeadBytes, '\0');
+    DWORD got = 0;
+    if (!::ReadFile(file.get(), bytes.data(), kHeadBytes, &got, nullptr)) {
+        return std::nullopt;
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
 }  // namespace
+
+void removeLeftoverTemporaries(
+    const std::string& path, std::int64_t minAgeSeconds,
+    const std::function<bool(std::string_view firstBytes)>& writtenByUs) {
+    if (path.empty() || hasOverlongName(path) || path.back() == '\\' || path.back() == '/') {
+        return;
+    }
+    const std::wstring folder = folderOf(extendedPath(fullPathOf(widen(path))));
+    FILETIME now{};
+    ::GetSystemTimeAsFileTime(&now);
+    constexpr std::uint64_t kTicksPerSecond = 10'000'000;
+    const std::uint64_t changedBefore =
+        ticksOf(now) - static_cast<std::uint64_t>(minAgeSeconds) * kTicksPerSecond;
+    std::vector<std::wstring> leftovers;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW((folder + L"\\.bestitem-*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    do {
+        if (hasTemporaryName(found.cFileName)) {
+            leftovers.push_back(folder + L"\\" + found.cFileName);
+        }
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    for (const std::wstring& leftover : leftovers) {
+        const std::optional<std::string> head = oldFileHead(leftover, changedBefore);
+        if (head && writtenByUs(*head)) {
+            ::DeleteFileW(leftover.c_str());
+        }
+    }
+}
 
 WriteResult writeTextFile(const std::string& path, TextView text, const WriteProgress& progress) {
     if (path.empty()) {
@@ -169,15 +253,13 @@ WriteResult writeTextFile(const std::string& path, TextView text, const WritePro
         return WriteResult{false, WriteFailure::ReadOnlyFile, 0, true, false};
     }
 
-    const std::size_t separator = target.find_last_of(L"\\/");
-    const std::wstring folder =
-        separator == std::wstring::npos ? L"." : target.substr(0, separator);
+    const std::wstring folder = folderOf(target);
     std::wstring temporary;
     HANDLE created = INVALID_HANDLE_VALUE;
     DWORD error = 0;
     for (DWORD attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
         wchar_t name[40];
-        ::swprintf(name, 40, L"\\.bestitem-%08lx.tmp",
+        ::swprintf(name, 40, kTemporaryForm,
                    static_cast<unsigned long>(::GetTickCount() ^ (::GetCurrentProcessId() << 16)) +
                        attempt);
         temporary = extendedPath(folder + name);

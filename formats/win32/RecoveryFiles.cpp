@@ -245,6 +245,19 @@ EntryKind entryKind(const std::string& path) {
     return EntryKind::OwnFile;
 }
 
+std::int64_t lastWriteTime(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(widePath(path).c_str(), GetFileExInfoStandard, &data)) {
+        return 0;
+    }
+    const std::uint64_t ticks = (std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) |
+                                data.ftLastWriteTime.dwLowDateTime;
+    constexpr std::uint64_t kTicksPerSecond = 10'000'000;
+    constexpr std::uint64_t kSecondsFrom1601To1970 = 11'644'473'600;
+    return static_cast<std::int64_t>(ticks / kTicksPerSecond) -
+           static_cast<std::int64_t>(kSecondsFrom1601To1970);
+}
+
 bool renameEntry(const std::string& from, const std::string& to) {
     return ::MoveFileExW(widePath(from).c_str(), widePath(to).c_str(), 0) != 0;
 }

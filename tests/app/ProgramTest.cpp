@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "app/StartFolder.h"
 #include "tests/app/ProgramFixture.h"
 
@@ -139,6 +142,67 @@ TEST_F(ProgramTest, AFailedSaveSaysWhyAndChangesNothing) {
     expected += "\r\n原因：文件夹不存在\r\n没有写入任何文件。";
     EXPECT_EQ(notice.text, expected);
     EXPECT_EQ(allMarks(), "1111 1111");
+}
+
+// A kill just before a save's rename leaves its hidden temporary file behind;
+// the next save into that folder removes it once a day has passed, and only
+// when both its name and its first bytes are those of our own writes.
+TEST_F(ProgramTest, ASaveRemovesItsOwnLeftoversOlderThanADayAndNothingElse) {
+#ifdef _WIN32
+    const std::string ours = ".bestitem-0a1b2c3d.tmp";
+    const std::string otherPlatforms = ".bestitem-Ab12Cd";
+#else
+    const std::string ours = ".bestitem-Ab12Cd";
+    const std::string otherPlatforms = ".bestitem-0a1b2c3d.tmp";
+#endif
+    const std::string ourBytes = "Version=2026121\r\nShield=1,0,0,0\r\nSword=0";
+    struct Case {
+        std::string name;
+        std::string bytes;
+        bool old;
+        bool removed;
+    };
+    const Case cases[] = {
+        {ours, ourBytes, true, true},
+        {ours, "Version=202615", true, true},  // killed after the first bytes
+        {ours, ourBytes, false, false},        // perhaps a save going on right now
+        {ours, "[Settings]\r\nVersion=2026121", true, false},
+        {ours, "Version=2026x\r\n", true, false},
+        {ours, "", true, false},  // nothing in it proves it ours
+        {otherPlatforms, ourBytes, true, false},
+        {".bestitem-Ab12Cd.ini", ourBytes, true, false},
+        {"bestitem-Ab12Cd", ourBytes, true, false},
+    };
+    load(kTwoItems);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " holding " + c.bytes);
+        TempDir target;
+        const std::string leftover = target.file(c.name);
+        writeBytes(leftover, c.bytes);
+        if (c.old) {
+            std::filesystem::last_write_time(
+                pathOf(leftover),
+                std::filesystem::file_time_type::clock::now() - std::chrono::hours(25));
+        }
+        window.savePaths.push_back(target.file("bestitem.ini"));
+        program.run(CommandId::Save);
+        EXPECT_EQ(std::filesystem::exists(pathOf(leftover)), !c.removed);
+        EXPECT_TRUE(std::filesystem::exists(pathOf(target.file("bestitem.ini"))));
+    }
+#ifndef _WIN32
+    // A link with our name is never followed nor removed.
+    TempDir target;
+    TempDir elsewhere;
+    writeBytes(elsewhere.file("notes.ini"), ourBytes);
+    std::filesystem::create_symlink(pathOf(elsewhere.file("notes.ini")), pathOf(target.file(ours)));
+    std::system(("touch -h -d '2 days ago' '" + target.file(ours) + "' '" +
+                 elsewhere.file("notes.ini") + "'")
+                    .c_str());
+    window.savePaths.push_back(target.file("bestitem.ini"));
+    program.run(CommandId::Save);
+    EXPECT_TRUE(std::filesystem::is_symlink(pathOf(target.file(ours))));
+    EXPECT_EQ(readBytes(elsewhere.file("notes.ini")), ourBytes);
+#endif
 }
 
 TEST(SaveFailedNotice, TellsTheTruthAboutTheOldFile) {

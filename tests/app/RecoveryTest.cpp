@@ -764,6 +764,46 @@ TEST(RecoveryCopy, AHugeOrCraftedCopyIsSetAsideFromItsHeaderAndSize) {
     }
 }
 
+// Every damaged copy is set aside as *.bad; a start keeps only the newest few
+// sets of them, whole, so hundreds of them do not pile up for ever.
+TEST(RecoveryCopy, AStartKeepsOnlyTheNewestFewSetsOfDamagedCopies) {
+    TempDir dir;
+    const std::string folder = dir.folder();
+    const auto now = fs::file_time_type::clock::now();
+    const auto setAside = [&](const std::string& files, int daysAgo,
+                              std::initializer_list<const char*> suffixes) {
+        for (const char* suffix : suffixes) {
+            const std::string path = folder + "/" + files + suffix;
+            writeBytes(path, "damaged");
+            fs::last_write_time(pathOf(path), now - std::chrono::hours(24 * daysAgo));
+        }
+    };
+    // Newest first; the second set of one program is numbered.
+    setAside("recovery-1-0000000000000001", 0, {".copy.bad", ".rows.bad", ".log.bad"});
+    setAside("recovery-2-0000000000000002", 1, {".behind.bad", ".rows.bad"});
+    setAside("recovery-1-0000000000000001", 2, {".copy.2.bad", ".rows.2.bad"});
+    setAside("recovery-3-0000000000000003", 3, {".copy.bad"});
+    setAside("recovery-4-0000000000000004", 4, {".copy.bad", ".rows.bad"});
+    setAside("recovery-5-0000000000000005", 5, {".copy.bad", ".rows.bad"});
+    setAside("recovery-6-0000000000000006", 40, {".copy.bad", ".rows.bad", ".log.bad"});
+    setAside("recovery-1-0000000000000001", 60, {".copy.3.bad"});
+    setAside("notes", 90, {".bad"});  // not ours
+    findRecoverable(folder);
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{
+                                   "notes.bad",
+                                   "recovery-1-0000000000000001.copy.2.bad",
+                                   "recovery-1-0000000000000001.copy.bad",
+                                   "recovery-1-0000000000000001.log.bad",
+                                   "recovery-1-0000000000000001.rows.2.bad",
+                                   "recovery-1-0000000000000001.rows.bad",
+                                   "recovery-2-0000000000000002.behind.bad",
+                                   "recovery-2-0000000000000002.rows.bad",
+                                   "recovery-3-0000000000000003.copy.bad",
+                                   "recovery-4-0000000000000004.copy.bad",
+                                   "recovery-4-0000000000000004.rows.bad",
+                               }));
+}
+
 #ifndef _WIN32
 // A link planted at a recovery file's name, or a state folder that is a link,
 // another user's or open to others: nothing outside the folder is ever written.
