@@ -193,6 +193,11 @@ std::string writingProgressText(std::uint64_t done, std::uint64_t total) {
 
 namespace {
 
+// Told by the import's report and by the command line's summary alike.
+std::string linesBeyondRowsText(std::size_t lines) {
+    return "文件中有 " + groupedNumber(lines) + " 行多于列表中同名物品的个数，未用";
+}
+
 // The first `limit` of some names (GBK, each ended by a NUL), one a line, with
 // their own line breaks shown rather than made, and a last line telling how
 // many more there are. Decoded in one piece: a NUL is never part of a character.
@@ -237,8 +242,7 @@ Notice importReportNotice(ImportResult& result) {
         text +=
             !result.rowsNotInFile.empty() ? "，已将它们选中，可直接按 F1～F4 设置。\r\n" : "。\r\n";
         if (result.linesBeyondRows > 0) {
-            text += "文件中有 " + groupedNumber(result.linesBeyondRows) +
-                    " 行多于列表中同名物品的个数，未用。\r\n";
+            text += linesBeyondRowsText(result.linesBeyondRows) + "。\r\n";
         }
     }
     if (result.namesDisagreeing > 0) {
@@ -259,6 +263,7 @@ Notice importReportNotice(ImportResult& result) {
     text += "。";
     Notice notice{NoticeKind::Information, "导入完成：", text};
     notice.reportedRows = result.rowsMarked;
+    notice.reportedLinesBeyondRows = result.linesBeyondRows;
     if (result.linesNotInList > 0) {
         const std::size_t count = result.linesNotInList;
         auto names = std::make_shared<const std::string>(std::move(result.namesNotInList));
@@ -701,6 +706,9 @@ std::string cliSummaryText(const CliSummary& summary) {
     if (!summary.marksPath.empty()) {
         text += "；" + groupedNumber(summary.rowsMarked) + " 个物品取得了 " + summary.marksPath +
                 " 中的标记";
+        if (summary.linesBeyondRows > 0) {
+            text += "；" + linesBeyondRowsText(summary.linesBeyondRows);
+        }
     }
     for (const CliRulesCount& rules : summary.rules) {
         text += "；规则文件 " + rules.path + " 符合 " + groupedNumber(rules.rows) + " 个物品";

@@ -99,6 +99,8 @@ struct Notice {
     // The rows a report counts, for a caller that tells them in its own words
     // (the command line): the rows an import marked, the rows a rule file met.
     std::size_t reportedRows{};
+    // An import's lines beyond the rows of their name, which marked nothing.
+    std::size_t reportedLinesBeyondRows{};
     // A second button beside "确定" (the default) that asks for something else;
     // empty: none.
     std::string actionButton{};
@@ -297,6 +299,7 @@ struct CliSummary {
     std::size_t rows = 0;
     std::string marksPath;  // empty: no import
     std::size_t rowsMarked = 0;
+    std::size_t linesBeyondRows = 0;  // lines of the marks file that marked nothing
     std::vector<CliRulesCount> rules;
     std::string outPath;
 };

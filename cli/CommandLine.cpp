@@ -153,6 +153,7 @@ Outcome runSteps(const CommandLine& line, LocalDate date) {
         }
         summary.marksPath = line.marksPath;
         summary.rowsMarked = import.report ? import.report->reportedRows : 0;
+        summary.linesBeyondRows = import.report ? import.report->reportedLinesBeyondRows : 0;
     }
     for (const std::string& path : line.rulesPaths) {
         program.window().openPath = path;

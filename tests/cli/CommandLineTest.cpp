@@ -50,6 +50,8 @@ protected:
         const std::map<std::string, std::string> files = {
             {"items.txt", kExport},
             {"old.ini", kMarks},
+            // A Shield and a Potion line beyond the rows of their names.
+            {"extra.ini", kMarks + "\r\nShield=1,1,1,1\r\nPotion=1,1,1,1"},
             {"a.rules", "拾取 $3=5\n极品 $4>=10000\n"},
             {"b.rules", "# type 5 hidden\r\n隐藏 $3=5\r\n"},
             {"all.rules", "显示\n"},
@@ -122,6 +124,11 @@ TEST_F(CommandLineTest, EachRunWritesWhatTheWindowSavesAfterTheSameSteps) {
          {"--export", "@items.txt", "--marks", "@old.ini", "--out", "@out.ini"},
          {"items.txt", "old.ini", {}},
          "共 5 个物品；3 个物品取得了 @old.ini 中的标记；已写入 @out.ini"},
+        {"marks with lines beyond their names' rows",
+         {"--export", "@items.txt", "--marks", "@extra.ini", "--out", "@out.ini"},
+         {"items.txt", "extra.ini", {}},
+         "共 5 个物品；3 个物品取得了 @extra.ini 中的标记；"
+         "文件中有 2 行多于列表中同名物品的个数，未用；已写入 @out.ini"},
         {"export, marks, two rule files",
          {"--export", "@items.txt", "--marks", "@old.ini", "--rules", "@a.rules", "--rules",
           "@b.rules", "--out", "@out.ini"},
