@@ -10,6 +10,7 @@
 #include "app/RowParts.h"
 #include "app/Texts.h"
 #include "formats/CodePage.h"
+#include "formats/Utf8ToGbk.h"
 
 namespace bestitem {
 namespace {
@@ -30,44 +31,6 @@ bool isLatinLetter(char byte) {
 
 bool isDigit(char byte) {
     return byte >= '0' && byte <= '9';
-}
-
-// Well-formed UTF-8: no stray continuation bytes, no overlong forms, no
-// surrogates, nothing above U+10FFFF.
-bool isUtf8(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[at]);
-        std::size_t length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead < 0x80) {
-            ++at;
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return false;
-        }
-        if (text.size() - at < length) {
-            return false;
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto byte = static_cast<unsigned char>(text[at + k]);
-            if (byte < (k == 1 ? low : 0x80) || byte > (k == 1 ? high : 0xBF)) {
-                return false;
-            }
-        }
-        at += length;
-    }
-    return true;
 }
 
 struct OperatorSpelling {
@@ -305,7 +268,7 @@ std::optional<RuleError> lineError(std::string_view line, std::size_t number) {
     if (std::optional<std::string> control = controlCharacterIn(line)) {
         return RuleError{number, RuleErrorKind::ControlCharacter, std::move(*control)};
     }
-    if (!isUtf8(line)) {
+    if (!isValidUtf8(line)) {
         return RuleError{number, RuleErrorKind::NotUtf8, {}};
     }
     // Left by joining two files saved with one; invisible, so it is named.
