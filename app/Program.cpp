@@ -342,7 +342,7 @@ std::vector<MenuEntry> Program::listMenu() const {
 }
 
 void Program::showNotice(const texts::Notice& notice) {
-    logEvent("notice " + notice.title);
+    logEvent("notice " + notice.title + notice.text.substr(0, notice.text.find_first_of("\r\n")));
     dialogs_.showNotice(notice);
 }
 
@@ -683,7 +683,17 @@ void Program::retryRefusedKeys() {
 
 void Program::notifyKey(HotKeyId id) {
     if (const std::optional<int> key = keyIndexFor(state_.keys, id)) {
+        if (keys_.passToInstanceInFront(*key)) {
+            logEvent("passed F" + std::to_string(*key + 1));
+            return;
+        }
         pressKey(*key);
+    }
+}
+
+void Program::takePassedKey(int key) {
+    if (key >= 0 && key < static_cast<int>(kFunctionKeyActions.size())) {
+        run(markCommand(key));
     }
 }
 

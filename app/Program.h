@@ -83,8 +83,13 @@ public:
     // Files dropped on the window, in the order given: a file whose first line
     // begins with "Version=" is imported, any other loaded as an export.
     void dropFiles(const std::vector<std::string>& paths);
-    // The notification of 标签1: applies the level of the key with this identifier.
+    // The notification of 标签1: applies the level of the key with this
+    // identifier, unless another instance of the program is in front: a key
+    // acts on the list the user looks at, so it is passed to that instance.
     void notifyKey(HotKeyId id);
+    // A key (0 = F1) another instance passed on because this one is in front:
+    // it acts as this instance's own, whoever holds its binding.
+    void takePassedKey(int key);
 
     bool canUndo() const { return history_.undoLabel() != nullptr; }
     bool canRedo() const { return history_.redoLabel() != nullptr; }

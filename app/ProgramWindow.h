@@ -123,6 +123,12 @@ public:
     // bound key then reaches the program only while its window has the focus,
     // through the window's shortcuts.
     virtual bool reachesDesktop() const { return true; }
+    // Hands the key (0 = F1) to another running instance of this program when
+    // one of its windows is in front; false when none is (or it went away).
+    virtual bool passToInstanceInFront(int key) {
+        (void)key;
+        return false;
+    }
 };
 
 }  // namespace bestitem

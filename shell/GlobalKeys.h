@@ -16,6 +16,8 @@ public:
 
 signals:
     void pressed(int id);
+    // Another instance passed a key (0 = F1) on, as this one is in front.
+    void passed(int key);
 };
 
 // The X11 backend on the xcb platform. Elsewhere (Wayland, offscreen) the

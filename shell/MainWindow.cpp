@@ -165,6 +165,9 @@ public:
         return window_.globalKeys().grab(id, virtualKey);
     }
     bool reachesDesktop() const override { return window_.globalKeys().reachesDesktop(); }
+    bool passToInstanceInFront(int key) override {
+        return window_.globalKeys().passToInstanceInFront(key);
+    }
 
 private:
     MainWindow& window_;
@@ -191,6 +194,7 @@ MainWindow::MainWindow(ProgramDialogs& dialogs, ProgramClock clock, RecoveryFold
     createControls();
     switchOnSkin();
     createShortcuts(*this);
+    globalKeys();  // from the start, so that other instances can pass keys here
     setAcceptDrops(true);
     windowUnpainted_ = eventLogIsOn();
 }
@@ -508,6 +512,8 @@ void MainWindow::setGlobalKeys(std::unique_ptr<GlobalKeys> keys) {
     keys_ = std::move(keys);
     connect(keys_.get(), &GlobalKeys::pressed, keyLabel_,
             [label = keyLabel_](int id) { label->notify(id, 0); });
+    connect(keys_.get(), &GlobalKeys::passed, this,
+            [this](int key) { program_->takePassedKey(key); });
 }
 
 LargeVector<std::size_t> MainWindow::selectedRows() {

@@ -10,6 +10,7 @@
 #include "formats/win32/WideText.h"
 #include "win32/Dialogs.h"
 #include "win32/Dpi.h"
+#include "win32/InstanceKeys.h"
 #include "win32/Look.h"
 #include "win32/Skin.h"
 
@@ -534,6 +535,10 @@ void MainWindow::drawLabel(const DRAWITEMSTRUCT& item) {
 }
 
 LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == passedKeyMessage()) {
+        program_.takePassedKey(static_cast<int>(wParam));
+        return 0;
+    }
     switch (message) {
         case WM_COMMAND:
             if (HIWORD(wParam) == BN_CLICKED) {
@@ -818,6 +823,10 @@ bool MainWindow::grab(HotKeyId id, int virtualKey) {
     const bool ok = ::RegisterHotKey(window_, id, 0, static_cast<UINT>(virtualKey)) != 0;
     logEvent("hotkey " + std::to_string(virtualKey) + " " + (ok ? "ok" : "refused"));
     return ok;
+}
+
+bool MainWindow::passToInstanceInFront(int key) {
+    return win32::passToInstanceInFront(window_, key);
 }
 
 }  // namespace bestitem::win32

@@ -89,6 +89,7 @@ private:
 
     // KeyGrabber
     bool grab(HotKeyId id, int virtualKey) override;
+    bool passToInstanceInFront(int key) override;
 
     HINSTANCE instance_;
     HWND window_ = nullptr;

@@ -4,7 +4,10 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QWindow>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 
 namespace bestitem {
 namespace {
@@ -12,6 +15,8 @@ namespace {
 constexpr std::uint32_t kKeysymF1 = 0xFFBE;
 constexpr std::uint32_t kKeysymNumLock = 0xFF7F;
 constexpr std::uint8_t kBadAccess = 10;
+// Deep enough for any window manager's frames between the focus and the root.
+constexpr int kMostAncestors = 16;
 
 template <class Reply>
 struct ReplyDeleter {
@@ -39,7 +44,85 @@ std::unique_ptr<X11GlobalKeys> X11GlobalKeys::create() {
 X11GlobalKeys::X11GlobalKeys(xcb_connection_t* connection, std::uint32_t root)
     : connection_(connection), root_(root) {
     readKeyboard();
+    instanceAtom_ = internAtom("_BESTITEM_TOOL_INSTANCE");
+    passedKeyAtom_ = internAtom("_BESTITEM_TOOL_PASSED_KEY");
+    std::random_device random;
+    while (token_ == 0) {
+        token_ = random();
+    }
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->handle() != nullptr) {
+            markWindow(static_cast<std::uint32_t>(window->winId()));
+        }
+    }
+    xcb_flush(connection_);
     QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+std::uint32_t X11GlobalKeys::internAtom(const char* name) const {
+    ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        connection_,
+        xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+        nullptr));
+    return reply ? reply->atom : XCB_ATOM_NONE;
+}
+
+void X11GlobalKeys::markWindow(std::uint32_t window) {
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, instanceAtom_,
+                        XCB_ATOM_CARDINAL, 32, 1, &token_);
+}
+
+std::uint32_t X11GlobalKeys::instanceTokenAbove(std::uint32_t& window) const {
+    for (int depth = 0; depth < kMostAncestors; ++depth) {
+        if (window == XCB_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT || window == root_) {
+            return 0;
+        }
+        ReplyPtr<xcb_get_property_reply_t> property(xcb_get_property_reply(
+            connection_,
+            xcb_get_property(connection_, 0, window, instanceAtom_, XCB_ATOM_CARDINAL, 0, 1),
+            nullptr));
+        if (property && property->format == 32 &&
+            xcb_get_property_value_length(property.get()) == 4) {
+            std::uint32_t token = 0;
+            std::memcpy(&token, xcb_get_property_value(property.get()), sizeof token);
+            return token;
+        }
+        ReplyPtr<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr));
+        if (!tree) {
+            return 0;
+        }
+        window = tree->parent;
+    }
+    return 0;
+}
+
+bool X11GlobalKeys::passToInstanceInFront(int key) {
+    if (instanceAtom_ == XCB_ATOM_NONE || passedKeyAtom_ == XCB_ATOM_NONE) {
+        return false;
+    }
+    ReplyPtr<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    if (!focus) {
+        return false;
+    }
+    std::uint32_t window = focus->focus;
+    const std::uint32_t token = instanceTokenAbove(window);
+    if (token == 0 || token == token_) {
+        return false;
+    }
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = passedKeyAtom_;
+    message.data.data32[0] = static_cast<std::uint32_t>(key);
+    message.data.data32[1] = token;
+    xcb_generic_error_t* error = xcb_request_check(
+        connection_, xcb_send_event_checked(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                                            reinterpret_cast<const char*>(&message)));
+    std::free(error);
+    return error == nullptr;  // else the window went away with its instance
 }
 
 X11GlobalKeys::~X11GlobalKeys() {
@@ -173,6 +256,23 @@ bool X11GlobalKeys::nativeEventFilter(const QByteArray& eventType, void* message
             }
         }
         return false;
+    }
+    if (type == XCB_MAP_NOTIFY) {
+        auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
+        if (map->event == map->window) {  // one of this program's windows shows
+            markWindow(map->window);
+            xcb_flush(connection_);
+        }
+        return false;
+    }
+    if (type == XCB_CLIENT_MESSAGE) {
+        auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+        if (message->type != passedKeyAtom_ || message->format != 32 ||
+            message->data.data32[1] != token_) {
+            return false;
+        }
+        emit passed(static_cast<int>(message->data.data32[0]));
+        return true;
     }
     if (type != XCB_KEY_PRESS) {
         return false;

@@ -100,6 +100,40 @@ TEST_F(CommandTest, MarkingThroughTheMenuWorksWhenAnotherProgramHoldsTheKey) {
     EXPECT_EQ(allMarks(), "0000 0111 0000");
 }
 
+// Two instances: the one holding the keys (here) and one whose keys were refused.
+TEST_F(CommandTest, AKeyActsOnTheInstanceInFront) {
+    load("1;A;x\r\n2;B;y\r\n3;C;z");
+    select({1});
+    keys.otherInstanceInFront = true;
+    pressKey(6);  // F7 while the other instance is in front: passed to it
+    EXPECT_EQ(keys.passedKeys, std::vector<int>{6});
+    EXPECT_EQ(allMarks(), "0000 0000 0000");
+    EXPECT_FALSE(program.canUndo());
+
+    keys.otherInstanceInFront = false;  // this one, or a program not ours, in front
+    pressKey(1);
+    EXPECT_EQ(allMarks(), "0000 0111 0000");
+    EXPECT_EQ(keys.passedKeys.size(), 1u);
+}
+
+TEST_F(CommandTest, APassedKeyActsAsThisInstancesOwnEvenWhereItsBindingWasRefused) {
+    keys.refusedVirtualKeys = {0x70, 0x71, 0x72, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78};
+    program.takePassedKey(6);  // no list yet: nothing to mark
+    EXPECT_FALSE(program.canUndo());
+    load("1;A;x\r\n2;B;y\r\n3;C;z");
+    select({2});
+    program.takePassedKey(0);
+    EXPECT_EQ(allMarks(), "0000 0000 1111");
+    program.takePassedKey(7);
+    EXPECT_EQ(allMarks(), "0001 0001 0001");
+    for (int outOfRange : {-1, 9, 33001}) {
+        program.takePassedKey(outOfRange);
+    }
+    EXPECT_EQ(allMarks(), "0001 0001 0001");
+    program.run(CommandId::Undo);
+    EXPECT_EQ(allMarks(), "0000 0000 1111");
+}
+
 TEST_F(CommandTest, TheWindowsKeysRunTheirCommands) {
     struct Case {
         KeyChord keys;

@@ -87,11 +87,21 @@ inline std::string marksOf(const ItemTable& table) {
     return flags;
 }
 
-// Keys bound by identifier; chosen virtual keys are refused.
+// Keys bound by identifier; chosen virtual keys are refused. While another
+// instance is in front, keys go to it.
 class FakeKeys : public KeyGrabber {
 public:
     std::vector<int> refusedVirtualKeys;
     std::vector<std::pair<HotKeyId, int>> grabs;
+    bool otherInstanceInFront = false;
+    std::vector<int> passedKeys;
+
+    bool passToInstanceInFront(int key) override {
+        if (otherInstanceInFront) {
+            passedKeys.push_back(key);
+        }
+        return otherInstanceInFront;
+    }
 
     bool grab(HotKeyId id, int virtualKey) override {
         for (int refused : refusedVirtualKeys) {

@@ -3,10 +3,16 @@
 # the shared scenario (scenario.sh): another X client holds NumLock+F5, keys
 # pressed while other clients have the focus, the chooser, the save dialog,
 # the menu, undo, a full disk, import and dropped files, compared byte for byte.
+# A fourth argument runs another part instead: "recovery" (kills and restarts,
+# a state folder that takes no copy) or "instances" (two programs at once).
 set -euo pipefail
 program=$1
 key_holder=$2
 xdnd_drop=$3
+part=${4:-scenario}
+# Two instances' windows lie on each other: the window manager raises the one
+# that is activated.
+[[ $part == instances ]] && display_options=--window-manager
 
 work=$(mktemp -d)
 here=$(dirname "$0")
@@ -28,6 +34,11 @@ fe_confirm_replace() {
     xdotool key alt+y
 }
 fe_program_folder() { dirname "$program"; }
+fe_break_state_folder() {  # plain files where the folders should be
+    rm -rf "$work/state" "$work/tmp"
+    : >"$work/state"
+    : >"$work/tmp"
+}
 fe_held_key_reaches_window() { true; }
 other=
 fe_focus_other() {
@@ -55,5 +66,7 @@ fe_drop() {
         fail "the drop did not go through"
 }
 
-source "$here/scenario.sh"
-echo "e2e: all steps passed"
+fe_key_for_yes() { xdotool key alt+y; }
+
+source "$here/$part.sh"
+echo "e2e ($part): all steps passed"

@@ -39,7 +39,7 @@ start_program() {
     fe_start
     wait_for_event '^control 按钮2 ' 300
     read -r _ frame_x frame_y frame_width frame_height _ origin_x origin_y < <(last_event '^window ')
-    main=$(window_named "Quellar") || fail "no main window"
+    main=$(new_window_named "Quellar" "${other_windows:-}") || fail "no main window"
 }
 
 # A control's place in the client area: "x y width height".

@@ -37,6 +37,17 @@ window_named() {
     done
     return 1
 }
+# As window_named, passing over the windows listed in $2 (ids between spaces).
+new_window_named() {
+    local id
+    for _ in $(seq 100); do
+        for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null || true); do
+            [[ " $2 " == *" $id "* ]] || { echo "$id"; return 0; }
+        done
+        sleep 0.1
+    done
+    return 1
+}
 no_window_named() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 
 # Clicks at client coordinates of the main window, whose client area starts at

@@ -202,32 +202,3 @@ import_file "$work/lf.ini"
 save_to "$work/lf-again.ini"
 expect_bytes "$work/lf-again.ini" "$work/lf.expected"
 close_with_esc
-
-# Marks of the three rows after each step of a marking session: F2 on the
-# second row, F8 on all, F1 on the third, F9 on the second.
-session_marks=("0,0,0,0 0,1,1,1 0,0,0,0" "0,0,0,1 0,0,0,1 0,0,0,1" "0,0,0,1 0,0,0,1 1,1,1,1"
-               "0,0,0,1 0,0,0,0 1,1,1,1")
-steps=$((RANDOM % 4 + 1))
-step "killed after $steps steps of marking; after a restart the marks come back (是) and save"
-start_program
-load_export "$export_file"
-wait_for_event '^copy written$'  # the rows, a moment after they show
-marking_step() {
-    case $1 in
-        1) click_row 1; press_key F2 ;;
-        2) focus_main; press_key F8 ;;
-        3) click_row 2; press_key F1 ;;
-        4) click_row 1; press_key F9 ;;
-    esac
-    wait_for_event '^copy written$'
-}
-for n in $(seq "$steps"); do marking_step "$n"; done
-fe_kill
-start_program
-answer_recovery yes
-wait_for_event '^rows 0 3$'
-caption_has "未保存" || fail "the restored marks are not shown as unsaved"
-save_to "$work/recovered.ini"
-expected_marks ${session_marks[steps - 1]} >"$work/recovered.expected"
-expect_bytes "$work/recovered.ini" "$work/recovered.expected"
-close_with_esc

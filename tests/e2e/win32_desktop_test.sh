@@ -5,9 +5,12 @@
 # a full disk, import and dropped files, compared byte for byte. Wine delivers
 # hot keys only while one of its own windows has the focus, so "another program"
 # is a Wine window too.
+# A third argument runs another part instead: "recovery" (kills and restarts,
+# a state folder that takes no copy) or "instances" (two programs at once).
 set -euo pipefail
 program=$1
 key_holder=$2
+part=${3:-scenario}
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 
 work=$(mktemp -d)
@@ -57,5 +60,22 @@ fe_drop() {
         fail "the drop did not go through"
 }
 
-source "$here/scenario.sh"
-echo "e2e (Windows): all steps passed"
+fe_key_for_yes() { xdotool key y; }
+# Plain files where the state folder and its fallback in the temporary folder should be.
+fe_break_state_folder() {
+    local user_folder user
+    for user_folder in "$WINEPREFIX"/drive_c/users/*; do
+        user=$(basename "$user_folder")
+        [[ $user == Public ]] && continue
+        rm -rf "$user_folder/AppData/Local/bestitem-tool"
+        : >"$user_folder/AppData/Local/bestitem-tool"
+        for temporary in "$user_folder/AppData/Local/Temp" "$user_folder/Temp"; do
+            mkdir -p "$temporary"
+            rm -rf "$temporary/bestitem-tool-$user"
+            : >"$temporary/bestitem-tool-$user"
+        done
+    done
+}
+
+source "$here/$part.sh"
+echo "e2e (Windows, $part): all steps passed"

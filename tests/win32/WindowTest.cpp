@@ -21,6 +21,7 @@
 #include "tests/TempDir.h"
 #include "win32/Dialogs.h"
 #include "win32/Dpi.h"
+#include "win32/InstanceKeys.h"
 #include "win32/MainWindow.h"
 
 namespace bestitem::testing {
@@ -413,6 +414,19 @@ TEST_F(WindowTest, AKeyAnotherProgramHoldsIsGreyedAndMarksThroughTheMenu) {
     EXPECT_EQ(cellText(1, 2), L"√");
     ::UnregisterHotKey(holder, 1);
     ::DestroyWindow(holder);
+}
+
+// Another instance holds F1 and passes it on while this window is in front.
+TEST_F(WindowTest, AKeyPassedByAnotherInstanceActsAsTheWindowsOwn) {
+    load("1;A;x\r\n2;B;y");
+    select({1});
+    ::SendMessageW(window.handle(), win32::passedKeyMessage(), 0, 0);  // F1
+    pump();
+    EXPECT_EQ(cellText(1, 2), L"√");
+    EXPECT_EQ(cellText(0, 2), L"");
+    // In front itself, the window keeps its keys.
+    ::SetForegroundWindow(window.handle());
+    EXPECT_FALSE(win32::passToInstanceInFront(window.handle(), 0));
 }
 
 // An HDROP as the shell makes it for a drop of these files.
