@@ -86,11 +86,11 @@ step "the state folder takes no copy: the notice says so once, and Esc asks befo
 fe_break_state_folder
 start_program
 load_export "$export_file"
-click_row 1
-press_key F2
-confirm_box 恢复副本
+confirm_box 恢复副本  # as the rows' copy fails
 last_event '^notice ' | grep -q '^notice 恢复副本：未保存的标记无法保护：' ||
     fail "the notice does not say that the marks are unprotected"
+click_row 1
+press_key F2
 focus_main
 press_key F8
 focus_main
