@@ -129,6 +129,18 @@ run_menu_entry() {
     xdotool key "$1"
 }
 
+# The file a save writes for these marks of the rows, each "premium, valuable,
+# pick up, show" as in the file, the names taken in turn from row_names (set by
+# the scenario): expected_marks 0,1,1,1 0,1,1,1 0,0,0,0
+expected_marks() {
+    local index=0 mark
+    version_line | tr -d '\n'
+    for mark in "$@"; do
+        printf '\r\n%s=%s' "${row_names[index % ${#row_names[@]}]}" "$mark"
+        index=$((index + 1))
+    done
+}
+
 caption_has() { last_event '^caption ' | grep -q -- "$1"; }
 
 # Answers the question the program asks at start about a recovery copy.

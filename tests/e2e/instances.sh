@@ -3,15 +3,7 @@
 # key acts on the instance whose window is in front, whichever holds it.
 
 printf '1;Sword;x\r\n2;Shield;y\r\n3;Helm;z\r\n' >"$export_file"
-version=$(version_line)
-expected_marks() {  # the marks of the three rows, as in the file: 0,1,1,1 ...
-    local names=(Sword Shield Helm) index=0 mark
-    printf '%s' "$version"
-    for mark in "$@"; do
-        printf '\r\n%s=%s' "${names[index]}" "$mark"
-        index=$((index + 1))
-    done
-}
+row_names=(Sword Shield Helm)
 
 # The driver's steps act on one instance at a time: use_instance NAME switches
 # the event log, the window and the process they use.

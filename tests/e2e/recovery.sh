@@ -5,17 +5,8 @@
 #   fe_break_state_folder    the state folder and its fallback take no copy
 #   fe_key_for_yes           answers 是 in the question that shows
 
-version=$(version_line)
 printf '1;Sword;x\r\n2;Shield;y\r\n3;Helm;z\r\n' >"$export_file"
-
-expected_marks() {  # the marks of the three rows, as in the file: 0,1,1,1 ...
-    local names=(Sword Shield Helm) index=0 mark
-    printf '%s' "$version"
-    for mark in "$@"; do
-        printf '\r\n%s=%s' "${names[index]}" "$mark"
-        index=$((index + 1))
-    done
-}
+row_names=(Sword Shield Helm)
 
 # The marks of the three rows after each step of a marking session: F2 on the
 # second row, F8 on all, F1 on the third, F9 on the second.

@@ -11,16 +11,7 @@ gbk_sword=$'\xb3\xa4\xbd\xa3'
 gbk_shield=$'\xb6\xdc\xc5\xc6'
 printf '1;%s;x\r\n2;%s;y\r\n3;Helm;z\r\n' "$gbk_sword" "$gbk_shield" >"$export_file"
 
-# The file a save writes for these marks of the three rows, each "premium,
-# valuable, pick up, show" as in the file: expected_marks 0,1,1,1 0,1,1,1 0,0,0,0
-expected_marks() {
-    local names=("$gbk_sword" "$gbk_shield" Helm) index=0 mark
-    printf '%s' "$version"
-    for mark in "$@"; do
-        printf '\r\n%s=%s' "${names[index % 3]}" "$mark"
-        index=$((index + 1))
-    done
-}
+row_names=("$gbk_sword" "$gbk_shield" Helm)
 
 # The words of F5 and of F6 in the key-help label of all items, from its place.
 words_region() {  # 5|6
