@@ -5,8 +5,10 @@
 #   fe_break_state_folder    the state folder and its fallback take no copy
 #   fe_key_for_yes           answers 是 in the question that shows
 
-printf '1;Sword;x\r\n2;Shield;y\r\n3;Helm;z\r\n' >"$export_file"
-row_names=(Sword Shield Helm)
+gbk_sword=$'\xb3\xa4\xbd\xa3'
+gbk_shield=$'\xb6\xdc\xc5\xc6'
+printf '1;%s;x\r\n2;%s;y\r\n3;Helm;z\r\n' "$gbk_sword" "$gbk_shield" >"$export_file"
+row_names=("$gbk_sword" "$gbk_shield" Helm)
 
 # The marks of the three rows after each step of a marking session: F2 on the
 # second row, F8 on all, F1 on the third, F9 on the second.
