@@ -121,8 +121,9 @@ bool X11GlobalKeys::passToInstanceInFront(int key) {
     xcb_generic_error_t* error = xcb_request_check(
         connection_, xcb_send_event_checked(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT,
                                             reinterpret_cast<const char*>(&message)));
+    const bool sent = error == nullptr;  // else the window went away with its instance
     std::free(error);
-    return error == nullptr;  // else the window went away with its instance
+    return sent;
 }
 
 X11GlobalKeys::~X11GlobalKeys() {
