@@ -206,10 +206,10 @@ void Program::restore(RecoverableCopy copy) {
     const std::string path = list.loads.empty() ? std::string() : list.loads.back().exportPath;
     state_.chosenPath = path;
     view_.showPath(path);
+    narrowNumberColumn();
     rowsAppended(0, rows);
     captionChanged();
     bindKeys();
-    view_.setColumnWidth(0, layout::kLoadedNumberColumnWidth);
     marksChangedIn(all);
     if (recovery_) {
         recovery_->flush();  // the list's own copy is whole before the old one goes
@@ -553,7 +553,14 @@ void Program::headerMayHaveChanged() {
     header_ = detectHeader(table_);
 }
 
+// Before the rows are shown: a list that already holds a million rows lays
+// its header out again far more slowly.
+void Program::narrowNumberColumn() {
+    view_.setColumnWidth(0, layout::kLoadedNumberColumnWidth);
+}
+
 void Program::finishRowsAdded(std::size_t first, std::size_t count, const std::string& path) {
+    narrowNumberColumn();
     if (count > 0) {
         headerMayHaveChanged();
         if (recovery_) {
@@ -564,7 +571,6 @@ void Program::finishRowsAdded(std::size_t first, std::size_t count, const std::s
         captionChanged();
     }
     bindKeys();
-    view_.setColumnWidth(0, layout::kLoadedNumberColumnWidth);
 }
 
 void Program::runSaveCommand() {

@@ -154,6 +154,7 @@ private:
     std::optional<ConvertedExport> convertedExport(const std::string& path, FileBytes& file,
                                                    const std::function<FileBytes()>& readFile,
                                                    BusyScope& busy);
+    void narrowNumberColumn();
     void finishRowsAdded(std::size_t first, std::size_t count, const std::string& path);
     void restore(RecoverableCopy copy);
     // The typed pattern as GBK bytes, its runs of "*" made one; nothing when too long.

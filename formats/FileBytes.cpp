@@ -104,13 +104,22 @@ FileBytes FileBytes::read(const std::string& path, ReadOutcome* outcome,
     }
     // Only the length taken at the start is read; a file that shrinks meanwhile
     // gives the bytes that were there.
+    const std::span<const char> view = file.mapped(length);
+    const auto readPiece = [&](char* into, std::size_t want) -> std::int64_t {
+        if (view.empty()) {
+            return file.read(into, want);
+        }
+        const std::size_t piece = std::min(want, view.size() - bytes.size_);
+        std::memcpy(into, view.data() + bytes.size_, piece);
+        return static_cast<std::int64_t>(piece);
+    };
     while (bytes.size_ < length) {
         if (bytes.size_ == bytes.capacity_ && !grow(length)) {
             result = ReadOutcome::OutOfMemory;
             return {};
         }
         const std::size_t want = std::min(kChunk, bytes.capacity_ - bytes.size_);
-        const std::int64_t got = file.read(bytes.data_ + bytes.size_, want);
+        const std::int64_t got = readPiece(bytes.data_ + bytes.size_, want);
         if (got < 0) {
             if (problem != nullptr) {
                 *problem = file.problem();

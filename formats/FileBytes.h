@@ -90,12 +90,20 @@ public:
     std::uint64_t size() const { return size_; }
     // Bytes read, 0 at the end of the file, -1 on an error.
     std::int64_t read(char* buffer, std::size_t bytes);
+    // The file's first `bytes` bytes as memory while this object lives, where
+    // the platform copies them out of a mapping faster than it reads them;
+    // empty otherwise, or when some of them are locked or cannot be mapped:
+    // read() them then.
+    std::span<const char> mapped(std::uint64_t bytes);
 
 private:
     std::intptr_t handle_ = -1;
     bool open_ = false;
     std::uint64_t size_ = 0;
     ReadProblem problem_;
+    std::string path_;
+    const void* view_ = nullptr;
+    std::uint64_t locked_ = 0;  // bytes from the start under a shared lock
 };
 
 }  // namespace bestitem

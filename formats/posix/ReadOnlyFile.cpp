@@ -60,6 +60,12 @@ ReadOnlyFile::~ReadOnlyFile() {
     }
 }
 
+// Reading in pieces is as quick here, and a file shortened meanwhile by another
+// program stays a short read rather than a fault.
+std::span<const char> ReadOnlyFile::mapped(std::uint64_t) {
+    return {};
+}
+
 std::int64_t ReadOnlyFile::read(char* buffer, std::size_t bytes) {
     for (;;) {
         const ssize_t got = ::read(static_cast<int>(handle_), buffer, bytes);

@@ -148,6 +148,69 @@ TEST(Win32ReadWhole, ReasonsForFilesThatCannotBeRead) {
     CloseHandle(writer);
 }
 
+// Exports on a fixed drive are copied out of a mapping: every size, with and
+// without a NUL, reads as the same bytes as from pieces.
+TEST(Win32ReadWhole, MappedFilesReadAsTheirBytes) {
+    TempDir dir;
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    std::string pieces(3 * kPiece + 5, 'x');
+    for (std::size_t at = 0; at < pieces.size(); at += 4093) {
+        pieces[at] = static_cast<char>('a' + at % 26);  // a copy from a wrong offset shows
+    }
+    const std::string nulAfterAPiece = pieces.substr(0, kPiece + kPiece / 2) + '\0' + "tail";
+    const std::pair<std::string, std::string> cases[] = {
+        {"empty.txt", ""},
+        {"small.txt", "1;A;x\r\n"},
+        {"pieces.txt", pieces},
+        {"zero-after-a-piece.txt", nulAfterAPiece},  // "nul.txt" would name the device
+        {"zero-first.txt", std::string("\0rest", 5)},
+    };
+    for (const auto& [name, content] : cases) {
+        writeBytes(dir.file(name), content);
+        const std::string beforeNul = content.substr(0, content.find('\0'));
+        const std::string path = dir.file(name);
+        ReadOutcome outcome = ReadOutcome::Unreadable;
+        std::size_t reports = 0;
+        const FileBytes whole = FileBytes::readWhole(path, &outcome, [&](auto, auto) {
+            ++reports;
+            return true;
+        });
+        EXPECT_EQ(outcome, ReadOutcome::Read) << name;
+        EXPECT_TRUE(std::string(whole.bytes().data(), whole.size()) == beforeNul) << name;
+        if (beforeNul.size() == content.size()) {
+            EXPECT_EQ(reports, (content.size() + kPiece - 1) / kPiece) << name;  // one a piece
+        }
+        const FileBytes all = FileBytes::readIncludingNuls(path);
+        EXPECT_TRUE(std::string(all.bytes().data(), all.size()) == content) << name;
+    }
+}
+
+// While a load runs, no other program writes the file; once it is done, one may.
+TEST(Win32ReadWhole, NoWriterDuringTheLoad) {
+    TempDir dir;
+    const std::string path = dir.file("export.txt");
+    const std::string content(3 << 20, 'x');
+    writeBytes(path, content);
+    const auto writerRefused = [&] {
+        const HANDLE writer =
+            CreateFileW(widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (writer == INVALID_HANDLE_VALUE) {
+            return true;
+        }
+        CloseHandle(writer);
+        return false;
+    };
+    std::vector<bool> refusedDuring;
+    const FileBytes read = FileBytes::readWhole(path, nullptr, [&](auto, auto) {
+        refusedDuring.push_back(writerRefused());
+        return true;
+    });
+    EXPECT_EQ(refusedDuring, std::vector<bool>(3, true));
+    EXPECT_TRUE(std::string(read.bytes().data(), read.size()) == content);
+    EXPECT_FALSE(writerRefused());
+}
+
 // A file is the same whatever the path's spelling: letter case, "." and "..".
 TEST(Win32FileIdentity, TheFileNotTheSpelling) {
     TempDir dir;
