@@ -41,6 +41,11 @@ public:
     // Where a column of the table shows.
     int columnOf(int itemColumn) const;
     std::optional<int> columnOfField(std::size_t field) const;
+    // Where the column shows; nothing for a field not shown.
+    std::optional<int> find(ListColumn column) const {
+        return column.isField() ? columnOfField(column.field)
+                                : std::optional<int>(columnOf(column.itemColumn));
+    }
 
     // UTF-8: the title as drawn, the header's name of the field, or "$N".
     std::string title(int column, const RecordHeader* header) const;

@@ -51,6 +51,11 @@ UserSettings::UserSettings(std::string path) : path_(std::move(path)) {
     }
 }
 
+UserSettings UserSettings::usual() {
+    const std::string folder = defaultSettingsFolder();
+    return folder.empty() ? UserSettings() : UserSettings(joinPath(folder, "settings.ini"));
+}
+
 std::optional<std::string> UserSettings::value(std::string_view key) const {
     const auto found = values_.find(key);
     return found == values_.end() ? std::nullopt : std::optional<std::string>(found->second);

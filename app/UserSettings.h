@@ -17,6 +17,8 @@ public:
     UserSettings() = default;
     // The settings of the file at `path`; empty path: kept nowhere.
     explicit UserSettings(std::string path);
+    // The user's own: settings.ini in defaultSettingsFolder().
+    static UserSettings usual();
 
     std::optional<std::string> value(std::string_view key) const;
     std::optional<int> number(std::string_view key) const;
