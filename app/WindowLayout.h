@@ -271,6 +271,10 @@ constexpr Rect shortenedPlace(const ControlLayout& layout, Rect place, int cut) 
 }
 // The list keeps at least this height, in 96-DPI pixels: a few rows show.
 inline constexpr int kLeastListHeight = 120;
+// The least client height of the main window: its controls as drawn, the list
+// that high.
+inline constexpr int kLeastClientHeight =
+    kClientHeight - (control(ControlId::ItemList).place.height - kLeastListHeight);
 
 struct ColumnLayout {
     const char* title;

@@ -184,10 +184,7 @@ MainWindow::MainWindow(ProgramDialogs& dialogs, ProgramClock clock, RecoveryFold
     setWindowTitle(uiText(program_->caption()));
     // As drawn, and no smaller than the controls need, the list a few rows high.
     resize(layout::kClientWidth, layout::kClientHeight);
-    setMinimumSize(
-        layout::kClientWidth,
-        layout::kClientHeight -
-            (layout::control(layout::ControlId::ItemList).place.height - layout::kLeastListHeight));
+    setMinimumSize(layout::kClientWidth, layout::kLeastClientHeight);
     QIcon icon;
     for (const char* size : {"16", "32", "48", "256"}) {
         icon.addFile(QStringLiteral(":/icons/%1.png").arg(QLatin1String(size)));
