@@ -560,6 +560,14 @@ LargeVector<std::size_t> MainWindow::selectedRows() {
 }
 
 void MainWindow::selectRows(std::span<const std::size_t> tableRows) {
+    const std::size_t shown = showSelected(tableRows);
+    if (shown > 0) {
+        list_->setFocus();  // the selection shows only while the list has the focus
+    }
+    logEvent("selected " + std::to_string(shown));
+}
+
+std::size_t MainWindow::showSelected(std::span<const std::size_t> tableRows) {
     const LargeVector<std::size_t> rows =
         program_->listOrder().viewRows(tableRows, static_cast<std::size_t>(model_->rowCount()));
     selection_->setRows(rows);
@@ -567,9 +575,8 @@ void MainWindow::selectRows(std::span<const std::size_t> tableRows) {
         const QModelIndex first = model_->index(static_cast<int>(rows.front()), 0);
         list_->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
         list_->scrollTo(first);
-        list_->setFocus();  // the selection shows only while the list has the focus
     }
-    logEvent("selected " + std::to_string(rows.size()));
+    return rows.size();
 }
 
 void MainWindow::selectAllRows(std::size_t) {
@@ -668,14 +675,7 @@ void MainWindow::listChanged(std::span<const std::size_t> selectedRows) {
                                                     ? Qt::DescendingOrder
                                                     : Qt::AscendingOrder);
     // The selection stays on its rows wherever they now show; the first is shown.
-    const LargeVector<std::size_t> rows =
-        program_->listOrder().viewRows(selectedRows, static_cast<std::size_t>(model_->rowCount()));
-    selection_->setRows(rows);
-    if (!rows.empty()) {
-        const QModelIndex first = model_->index(static_cast<int>(rows.front()), 0);
-        list_->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
-        list_->scrollTo(first);
-    } else {
+    if (showSelected(selectedRows) == 0) {
         list_->scrollToTop();
     }
     logEvent("list changed");

@@ -89,6 +89,9 @@ private:
     void placeControls();
     // The columns' widths as the program keeps them.
     void applyColumnWidths();
+    // Makes these table rows the selection, the first current and scrolled to;
+    // how many of them the list shows.
+    std::size_t showSelected(std::span<const std::size_t> tableRows);
 
     // ProgramView
     void showPath(const std::string& path) override;

@@ -109,6 +109,30 @@ LRESULT CALLBACK reportProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
+// A visible child of a dialog, in the dialog's font.
+HWND addChild(HWND parent, HFONT font, const wchar_t* kind, const std::wstring& content,
+              DWORD style, const layout::Rect& place, int id, DWORD exStyle) {
+    HWND made = ::CreateWindowExW(exStyle, kind, content.c_str(), WS_CHILD | WS_VISIBLE | style,
+                                  place.left, place.top, place.width, place.height, parent,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                  ::GetModuleHandleW(nullptr), nullptr);
+    ::SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    return made;
+}
+
+// A window class of the program's own dialogs, on the dialog colour.
+WNDCLASSEXW registerDialogClass(const wchar_t* name, WNDPROC procedure) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = name;
+    ::RegisterClassExW(&windowClass);
+    return windowClass;
+}
+
 }  // namespace
 
 RECT workAreaOf(HWND window) {
@@ -124,14 +148,7 @@ RECT workAreaOf(HWND window) {
 // scrolling inside.
 HWND createReport(HWND owner, HFONT font, int dpi, const texts::Notice& notice,
                   const RECT& workArea, bool* actionChosen) {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = reportProcedure;
-    windowClass.hInstance = ::GetModuleHandleW(nullptr);
-    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = kReportClass;
-    ::RegisterClassExW(&windowClass);
+    const WNDCLASSEXW windowClass = registerDialogClass(kReportClass, reportProcedure);
 
     const std::wstring text = widen(notice.text);
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
@@ -178,12 +195,8 @@ HWND createReport(HWND owner, HFONT font, int dpi, const texts::Notice& notice,
                                     nullptr, windowClass.hInstance, state);
     auto child = [&](const wchar_t* kind, const std::wstring& content, DWORD childStyle, int x,
                      int y, int childWidth, int childHeight, int id, DWORD exStyle = 0) {
-        HWND made = ::CreateWindowExW(
-            exStyle, kind, content.c_str(), WS_CHILD | WS_VISIBLE | childStyle, x, y, childWidth,
-            childHeight, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-            windowClass.hInstance, nullptr);
-        ::SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        return made;
+        return addChild(window, font, kind, content, childStyle, {x, y, childWidth, childHeight},
+                        id, exStyle);
     };
     if (heights.textScrolls) {
         child(WC_EDITW, text, WS_VSCROLL | ES_MULTILINE | ES_READONLY, margin, margin,
@@ -349,14 +362,7 @@ LRESULT CALLBACK fieldColumnsProcedure(HWND window, UINT message, WPARAM wParam,
 std::optional<std::vector<std::size_t>> ShellDialogs::chooseFieldColumns(
     const std::vector<FieldChoice>& choices, const std::vector<std::size_t>& shown) {
     const FocusKeeper focus;
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = fieldColumnsProcedure;
-    windowClass.hInstance = ::GetModuleHandleW(nullptr);
-    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = kFieldColumnsClass;
-    ::RegisterClassExW(&windowClass);
+    const WNDCLASSEXW windowClass = registerDialogClass(kFieldColumnsClass, fieldColumnsProcedure);
 
     const int dpi = dpiOf(owner_);
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
@@ -385,12 +391,8 @@ std::optional<std::vector<std::size_t>> ShellDialogs::chooseFieldColumns(
     ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
     auto child = [&](DWORD exStyle, const wchar_t* kind, const std::wstring& content,
                      DWORD childStyle, int x, int y, int childWidth, int childHeight, int id) {
-        HWND made = ::CreateWindowExW(
-            exStyle, kind, content.c_str(), WS_CHILD | WS_VISIBLE | childStyle, x, y, childWidth,
-            childHeight, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-            windowClass.hInstance, nullptr);
-        ::SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-        return made;
+        return addChild(window, font_, kind, content, childStyle, {x, y, childWidth, childHeight},
+                        id, exStyle);
     };
     child(0, WC_STATICW, widen(texts::kFieldColumnsPrompt), SS_LEFT | SS_NOPREFIX, margin, margin,
           width - 2 * margin, labelHeight, 0);
