@@ -19,6 +19,7 @@ enum class CommandId {
     Find,
     SelectAll,
     Close,
+    ChooseFieldColumns,
     // F1 to F9, in that order: MarkKey1 + k is the key with index k.
     MarkKey1,
     MarkKey2,

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/EventLog.h"
+#include "app/FieldSearch.h"
 #include "app/MarkRules.h"
 #include "app/MarksImport.h"
 #include "app/NameMatcher.h"
@@ -208,6 +209,7 @@ void Program::restore(RecoverableCopy copy) {
     view_.showPath(path);
     narrowNumberColumn();
     rowsAppended(0, rows);
+    refreshListAfterRows();
     captionChanged();
     bindKeys();
     marksChangedIn(all);
@@ -240,6 +242,8 @@ bool Program::isEnabled(CommandId command) const {
             return true;
         case CommandId::SelectAll:
             return table_.rowCount() > 0;
+        case CommandId::ChooseFieldColumns:
+            return !busy_ && table_.rowCount() > 0;
         default:
             return !busy_;
     }
@@ -282,6 +286,9 @@ void Program::run(CommandId command) {
             if (mayClose()) {
                 view_.closeWindow();
             }
+            break;
+        case CommandId::ChooseFieldColumns:
+            runFieldColumnsCommand();
             break;
         default:
             break;
@@ -328,6 +335,7 @@ std::vector<MenuEntry> Program::listMenu() const {
         {},
         entry(CommandId::Find, texts::kFindMenuEntry),
         entry(CommandId::SelectAll, texts::kSelectAllMenuEntry),
+        entry(CommandId::ChooseFieldColumns, texts::kFieldColumnsMenuEntry),
         {},
     };
     // The keys on the selected rows, then those on all rows.
@@ -553,12 +561,6 @@ void Program::headerMayHaveChanged() {
     header_ = detectHeader(table_);
 }
 
-// Before the rows are shown: a list that already holds a million rows lays
-// its header out again far more slowly.
-void Program::narrowNumberColumn() {
-    view_.setColumnWidth(0, layout::kLoadedNumberColumnWidth);
-}
-
 void Program::finishRowsAdded(std::size_t first, std::size_t count, const std::string& path) {
     narrowNumberColumn();
     if (count > 0) {
@@ -568,6 +570,7 @@ void Program::finishRowsAdded(std::size_t first, std::size_t count, const std::s
             copyRowsSoon();
         }
         rowsAppended(first, count);
+        refreshListAfterRows();
         captionChanged();
     }
     bindKeys();
@@ -1080,6 +1083,170 @@ std::string Program::nameTip(std::size_t row) const {
         return decodeGbk(table_.name(row));
     }
     return recordTip(table_, row, header_ ? &*header_ : nullptr);
+}
+
+namespace {
+
+std::vector<std::size_t> fieldsOfSetting(std::string_view text) {
+    std::vector<std::size_t> fields;
+    std::size_t field = 0;
+    bool digits = false;
+    for (std::size_t at = 0; at <= text.size(); ++at) {
+        if (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+            field = std::min<std::size_t>(field * 10 + static_cast<std::size_t>(text[at] - '0'),
+                                          kMaxFieldNumber + 1);
+            digits = true;
+            continue;
+        }
+        if (digits && field >= 1 && field <= kMaxFieldNumber) {
+            fields.push_back(field);
+        }
+        field = 0;
+        digits = false;
+    }
+    return fields;
+}
+
+std::string settingOfFields(const std::vector<std::size_t>& fields) {
+    std::string text;
+    for (std::size_t field : fields) {
+        text += (text.empty() ? "" : ",") + std::to_string(field);
+    }
+    return text;
+}
+
+std::string widthSetting(ListColumn column) {
+    return "width." + ListColumns::key(column);
+}
+
+}  // namespace
+
+std::string Program::columnTitle(int column) const {
+    return columns_.title(column, header());
+}
+
+std::string Program::fieldColumnsSetting() const {
+    return fieldColumnsKey(header_ ? std::optional<std::string_view>(table_.record(header_->row))
+                                   : std::nullopt);
+}
+
+void Program::sortByColumn(int column) {
+    if (busy_ || column < 0 || column >= columns_.count()) {
+        return;
+    }
+    const LargeVector<std::size_t> selected = view_.selectedRows();
+    const std::optional<SortKey> key = nextSortKey(order_.key(), columns_.at(column));
+    if (!fitsInMemory([&] { order_.sort(table_, key); })) {
+        return;
+    }
+    logEvent("sorted " + std::to_string(column) + " " +
+             (!key                                         ? "none"
+              : key->direction == SortDirection::Ascending ? "ascending"
+                                                           : "descending"));
+    view_.listChanged(selected);
+}
+
+void Program::showFieldColumns(std::vector<std::size_t> fields) {
+    std::vector<std::size_t> shown;
+    for (std::size_t field : fields) {
+        if (field >= 1 && field <= kMaxFieldNumber &&
+            std::find(shown.begin(), shown.end(), field) == shown.end()) {
+            shown.push_back(field);
+        }
+    }
+    const LargeVector<std::size_t> selected = view_.selectedRows();
+    columns_.setFields(shown);
+    const std::optional<SortKey>& key = order_.key();
+    if (key && key->column.isField() && !columns_.columnOfField(key->column.field)) {
+        order_.sort(table_, std::nullopt);  // its column is gone
+    }
+    if (shown.empty()) {
+        settings_.erase(fieldColumnsSetting());
+    } else {
+        settings_.set(fieldColumnsSetting(), settingOfFields(shown));
+    }
+    settings_.save();
+    logEvent("field columns " + settingOfFields(shown));
+    view_.listChanged(selected);
+}
+
+std::vector<FieldChoice> Program::fieldColumnChoices() const {
+    std::vector<FieldChoice> choices = fieldChoices(table_, header());
+    choices.erase(choices.begin());  // the name has its own column
+    return choices;
+}
+
+void Program::runFieldColumnsCommand() {
+    if (std::optional<std::vector<std::size_t>> chosen =
+            dialogs_.chooseFieldColumns(fieldColumnChoices(), columns_.fields())) {
+        showFieldColumns(std::move(*chosen));
+    }
+}
+
+void Program::refreshListAfterRows() {
+    bool changed = false;
+    const LargeVector<std::size_t> selected = view_.selectedRows();
+    if (const std::optional<std::string> saved = settings_.value(fieldColumnsSetting())) {
+        std::vector<std::size_t> fields = fieldsOfSetting(*saved);
+        if (fields != columns_.fields()) {
+            columns_.setFields(std::move(fields));
+            changed = true;
+        }
+    }
+    if (order_.isSorted()) {
+        // The new rows take their places; a list too large to sort keeps the export's order.
+        const std::optional<SortKey> key = order_.key();
+        if (!fitsInMemory([&] { order_.sort(table_, key); })) {
+            order_.sort(table_, std::nullopt);
+        }
+        changed = true;
+    }
+    if (changed) {
+        view_.listChanged(selected);
+    }
+}
+
+// Before the rows are shown: a list that already holds a million rows lays
+// its header out again far more slowly.
+void Program::narrowNumberColumn() {
+    numbersNarrowed_ = true;
+    view_.setColumnWidth(0, columnWidth(0));
+}
+
+int Program::columnWidth(int column) const {
+    const ListColumn shown = columns_.at(column);
+    if (const std::optional<int> width = settings_.number(widthSetting(shown));
+        width && *width > 0) {
+        return *width;
+    }
+    if (!shown.isField() && shown.itemColumn == NumberColumn && numbersNarrowed_) {
+        return layout::kLoadedNumberColumnWidth;
+    }
+    return columns_.defaultWidth(column);
+}
+
+void Program::columnResized(int column, int width) {
+    if (column >= 0 && column < columns_.count() && width > 0) {
+        settings_.set(widthSetting(columns_.at(column)), std::to_string(width));
+    }
+}
+
+std::optional<Program::WindowSize> Program::rememberedWindowSize() const {
+    const std::optional<int> width = settings_.number("window.width");
+    const std::optional<int> height = settings_.number("window.height");
+    if (!width || !height || *width <= 0 || *height <= 0) {
+        return std::nullopt;
+    }
+    return WindowSize{*width, *height, settings_.number("window.maximised").value_or(0) != 0};
+}
+
+void Program::saveSettings() {
+    if (windowSize_) {
+        settings_.set("window.width", std::to_string(windowSize_->width));
+        settings_.set("window.height", std::to_string(windowSize_->height));
+        settings_.set("window.maximised", windowSize_->maximised ? "1" : "0");
+    }
+    settings_.save();
 }
 
 }  // namespace bestitem

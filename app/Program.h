@@ -11,12 +11,14 @@
 #include "app/Commands.h"
 #include "app/FieldSearch.h"
 #include "app/KeyBindings.h"
+#include "app/ListOrder.h"
 #include "app/MarkHistory.h"
 #include "app/ProgramState.h"
 #include "app/ProgramWindow.h"
 #include "app/RecordTip.h"
 #include "app/RecoveryCopy.h"
 #include "app/Texts.h"
+#include "app/UserSettings.h"
 #include "formats/ExportForm.h"
 #include "formats/LocalDate.h"
 #include "items/ItemTable.h"
@@ -130,6 +132,35 @@ public:
     // name where the row has no record.
     std::string nameTip(std::size_t row) const;
 
+    // The list's columns and the order its rows show in; the table keeps the
+    // export's order whatever the list shows.
+    const ListColumns& listColumns() const { return columns_; }
+    const ListOrder& listOrder() const { return order_; }
+    // UTF-8.
+    std::string columnTitle(int column) const;
+    // A click on a column's header: sorts by it, again the other way, a third
+    // time back to the export's order. The selected rows stay selected.
+    void sortByColumn(int column);
+    // The fields shown as columns after the name; remembered for the next
+    // export with the same header.
+    void showFieldColumns(std::vector<std::size_t> fields);
+    std::vector<FieldChoice> fieldColumnChoices() const;
+
+    // The user's settings: where they are kept; read at once.
+    void useSettings(UserSettings settings) { settings_ = std::move(settings); }
+    struct WindowSize {
+        int width = 0;  // the client area's, in 96-DPI pixels
+        int height = 0;
+        bool maximised = false;
+    };
+    std::optional<WindowSize> rememberedWindowSize() const;
+    // Kept by saveSettings.
+    void windowResized(const WindowSize& size) { windowSize_ = size; }
+    // 96-DPI pixels: as the user left it, else as drawn.
+    int columnWidth(int column) const;
+    void columnResized(int column, int width);
+    void saveSettings();
+
     const ItemTable& table() const { return table_; }
     const ProgramState& state() const { return state_; }
     const MarkHistory& history() const { return history_; }
@@ -154,7 +185,6 @@ private:
     std::optional<ConvertedExport> convertedExport(const std::string& path, FileBytes& file,
                                                    const std::function<FileBytes()>& readFile,
                                                    BusyScope& busy);
-    void narrowNumberColumn();
     void finishRowsAdded(std::size_t first, std::size_t count, const std::string& path);
     void restore(RecoverableCopy copy);
     // The typed pattern as GBK bytes, its runs of "*" made one; nothing when too long.
@@ -168,6 +198,13 @@ private:
     void runSaveCommand();
     void runImportCommand();
     void runRulesCommand();
+    void runFieldColumnsCommand();
+    // The list's columns and order after rows were added or the header changed.
+    void refreshListAfterRows();
+    void narrowNumberColumn();
+    // The settings' key of the field columns for the export now listed.
+    std::string fieldColumnsSetting() const;
+    const RecordHeader* header() const { return header_ ? &*header_ : nullptr; }
     void headerMayHaveChanged();
     void copyRowsSoon();
     void undo();
@@ -211,6 +248,11 @@ private:
     bool rowsCopyDue_ = false;  // the recovery copy's rows wait for long work to end
     bool writing_ = false;
     std::vector<DeferredKey> keysDuringWrite_;
+    ListColumns columns_;
+    ListOrder order_;
+    UserSettings settings_;
+    std::optional<WindowSize> windowSize_;
+    bool numbersNarrowed_ = false;  // the number column is as narrow as loaded rows want
 };
 
 }  // namespace bestitem

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/FieldSearch.h"
 #include "app/KeyBindings.h"
 #include "app/Texts.h"
 #include "app/WindowLayout.h"
@@ -62,6 +63,14 @@ public:
     }
     // A modal question: true for 是.
     virtual bool ask(const texts::Question& question) = 0;
+    // The field column chooser, `shown` ticked: the fields to show, in the
+    // order of `choices`; nothing on cancel.
+    virtual std::optional<std::vector<std::size_t>> chooseFieldColumns(
+        const std::vector<FieldChoice>& choices, const std::vector<std::size_t>& shown) {
+        (void)choices;
+        (void)shown;
+        return std::nullopt;
+    }
 };
 
 // The main window as the program sees it.
@@ -75,6 +84,9 @@ public:
     // The mark cells of some rows in [first, last] changed.
     virtual void marksChanged(std::size_t first, std::size_t last) = 0;
     virtual void setColumnWidth(int column, int width) = 0;
+    // The list's columns or the order of its rows changed (Program::listColumns,
+    // listOrder): the list shows them anew, with these table rows selected.
+    virtual void listChanged(std::span<const std::size_t> selectedRows) { (void)selectedRows; }
     // The rows selected in the list at this moment, ascending.
     virtual LargeVector<std::size_t> selectedRows() = 0;
     // Makes these rows (ascending) the selection; the first becomes the current

@@ -154,6 +154,10 @@ std::string keyStepLabel(int key);
 // The entries of the list's menu.
 inline constexpr const char* kImportMenuEntry = "导入极品文件标记(&I)…";
 inline constexpr const char* kFindMenuEntry = "查找物品(&F)…";
+// The field columns: the menu entry and the chooser it opens.
+inline constexpr const char* kFieldColumnsMenuEntry = "显示字段列…";
+inline constexpr const char* kFieldColumnsTitle = "显示字段列";
+inline constexpr const char* kFieldColumnsPrompt = "勾选要显示在物品名称后的字段：";
 std::string undoMenuEntry(const std::string* stepLabel);
 std::string redoMenuEntry(const std::string* stepLabel);
 // As a menu shows a key: "Ctrl+Shift+Z", "F5", "Esc".

@@ -230,19 +230,51 @@ inline constexpr int kFrameHeight = 515;
 inline constexpr int kClientWidth = 567;
 inline constexpr int kClientHeight = 483;
 
-// A control's place (already scaled) in a main window `cut` pixels shorter
-// than its layout: the list gives up the height, what lies below it moves up.
-constexpr Rect shortenedPlace(const ControlLayout& layout, Rect place, int cut) {
+// A control's place (already scaled) in a main window `wider` pixels wider and
+// `taller` pixels taller than its layout (negative: narrower, shorter). The
+// list takes the room; what lies below it keeps its distance to the bottom
+// edge, the load and save buttons theirs to the right edge; the path box and
+// the group boxes stretch with the window. Inside a group box nothing moves.
+constexpr Rect resizedPlace(const ControlLayout& layout, Rect place, int wider, int taller) {
+    if (layout.parent) {
+        return place;
+    }
     const Rect list = control(ControlId::ItemList).place;
-    if (layout.id == ControlId::ItemList) {
-        place.height -= cut;
-    } else if (!layout.parent && layout.place.top >= list.top + list.height) {
-        place.top -= cut;
+    const bool below = layout.place.top >= list.top + list.height;
+    switch (layout.id) {
+        case ControlId::ItemList:
+            place.width += wider;
+            place.height += taller;
+            break;
+        case ControlId::PathBox:
+        case ControlId::SelectedKeysGroup:
+        case ControlId::AllKeysGroup:
+            place.width += wider;
+            break;
+        case ControlId::LoadButton:
+        case ControlId::SaveButton:
+            place.left += wider;
+            break;
+        default:
+            break;
+    }
+    if (below) {
+        place.top += taller;
     }
     return place;
 }
+
+// A control's place (already scaled) in a main window `cut` pixels shorter
+// than its layout: the list gives up the height, what lies below it moves up.
+constexpr Rect shortenedPlace(const ControlLayout& layout, Rect place, int cut) {
+    return resizedPlace(layout, place, 0, -cut);
+}
 // The list keeps at least this height, in 96-DPI pixels: a few rows show.
 inline constexpr int kLeastListHeight = 120;
+// The least client height of the main window: its controls as drawn, the list
+// that high.
+inline constexpr int kLeastClientHeight =
+    kClientHeight - (control(ControlId::ItemList).place.height - kLeastListHeight);
 
 struct ColumnLayout {
     const char* title;

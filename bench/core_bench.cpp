@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/FieldSearch.h"
+#include "app/ListOrder.h"
 #include "app/MarkRules.h"
 #include "app/MarksImport.h"
 #include "app/Program.h"
@@ -183,6 +184,30 @@ void fieldFind(benchmark::State& state) {
         found = rowsMeeting(table, query).size();
     }
     state.counters["found"] = static_cast<double>(found);
+}
+
+// The list sorted by a field of numbers ($6: 0 to 9999, many equal), highest
+// first, and by the name.
+void sortByField(benchmark::State& state) {
+    ItemTable table = filledTable(workload.text);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(sortedRows(table, {{-1, 6}, SortDirection::Descending}).data());
+    }
+}
+
+void sortByName(benchmark::State& state) {
+    ItemTable table = filledTable(workload.text);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            sortedRows(table, {{NameColumn, 0}, SortDirection::Ascending}).data());
+    }
+}
+
+double sortedViewBytesPerRow() {
+    ItemTable table = filledTable(workload.text);
+    ListOrder order;
+    order.sort(table, SortKey{{NameColumn, 0}, SortDirection::Ascending});
+    return static_cast<double>(order.memoryBytes()) / static_cast<double>(table.rowCount());
 }
 
 // Best wall time of a few runs of a command, its output written to `output`;
@@ -440,6 +465,12 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("field_find", fieldFind)
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(3);
+    benchmark::RegisterBenchmark("sort_by_field", sortByField)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(3);
+    benchmark::RegisterBenchmark("sort_by_name", sortByName)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(3);
 
     // The import and find workloads: the table of the export in a program.
     importWorkload.program = std::make_unique<Program>(importWorkload.window, importWorkload.window,
@@ -545,8 +576,12 @@ int main(int argc, char** argv) {
 
     printFigure("rules_apply_10_1m", results.seconds("rules_apply") * 1e3, "ms", "<=", 150, "ms");
     printFigure("field_find_1m", results.seconds("field_find") * 1e3, "ms", "<=", 25, "ms");
-    printFigure("rules_apply_5000_eq_1m", results.seconds("rules_apply_ids") * 1e3, "ms", "<=",
-                1000, "ms");
+    printFigure("sort_by_numeric_field_1m", results.seconds("sort_by_field") * 1e3, "ms", "<=", 150,
+                "ms");
+    printFigure("sort_by_name_1m", results.seconds("sort_by_name") * 1e3, "ms", "<=", 250, "ms");
+    printFigure("sorted_view_bytes_per_row", sortedViewBytesPerRow(), "B", "<=", 4, "B");
+    printFigure("rules_apply_5000_eq_1m", results.seconds("rules_apply_ids") * 1e3, "ms",
+                "<=", 1000, "ms");
 
     std::cout << "# import of a 1,000,000-line best-item file into 1,000,000 rows: "
               << results.seconds("import_marks") * 1e3

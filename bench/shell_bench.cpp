@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
         .write(exportText.data(), static_cast<long>(exportText.size()));
 
     double append = 1e9, levelAll = 1e9, keyOnSelected = 1e9, scrollToEnd = 1e9, undoAll = 1e9,
-           findAll = 1e9, fieldFindAll = 1e9, keyOnScattered = 1e9, undoScattered = 1e9;
+           findAll = 1e9, fieldFindAll = 1e9, keyOnScattered = 1e9, undoScattered = 1e9,
+           paintSorted = 1e9;
     std::size_t found = 0;
     const std::string typedFragment = decodeGbk(bench::kFragment);
     for (int run = 0; run < kRuns; ++run) {
@@ -164,6 +165,15 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the key press on every other row was not undone\n");
             return 1;
         }
+        // A click on 物品名称 sorts the million rows (timed in core_bench); then
+        // the list's first paint in the new order, the selection kept.
+        window.program().sortByColumn(NameColumn);
+        paintSorted =
+            std::min(paintSorted, milliseconds([&] { window.list().viewport()->repaint(); }));
+        if (!window.program().listOrder().isSorted()) {
+            std::fprintf(stderr, "the click did not sort the list\n");
+            return 1;
+        }
     }
     std::filesystem::remove(exportPath);
     bench::printFigure("list_append_1m_rows", append, "ms", "<=", 150, "ms");
@@ -177,5 +187,6 @@ int main(int argc, char** argv) {
     // F1 on every other row of the million, then its undo.
     bench::printFigure("key_on_scattered_selection_1m", keyOnScattered, "ms", "<=", 50, "ms");
     bench::printFigure("undo_scattered_selection_1m", undoScattered, "ms", "<=", 50, "ms");
+    bench::printFigure("list_paint_sorted_1m", paintSorted, "ms", "<=", 16, "ms");
     return 0;
 }

@@ -14,7 +14,7 @@ void setUpItemList(QTableView& list) {
     list.setFrameShape(QFrame::StyledPanel);
     list.setFrameShadow(QFrame::Sunken);
     list.setShowGrid(true);
-    list.setSortingEnabled(false);
+    list.setSortingEnabled(false);  // the program sorts: a click on a header asks it
     list.setSelectionBehavior(QAbstractItemView::SelectRows);
     list.setSelectionMode(QAbstractItemView::ExtendedSelection);
     list.setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -28,10 +28,12 @@ void setUpItemList(QTableView& list) {
     rows->setDefaultSectionSize(17);
 
     QHeaderView* header = list.horizontalHeader();
-    header->setSectionsClickable(false);
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
     header->setSectionsMovable(false);
     header->setHighlightSections(false);
-    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(false);
     header->setIconSize(QSize(layout::kHeaderPictureWidth, layout::kHeaderPictureHeight));
     for (int column = 0; column < kItemColumnCount; ++column) {

@@ -5,7 +5,8 @@
 namespace bestitem {
 
 // The report list's look and behaviour: columns, widths, colours, grid lines,
-// full-row extended selection, no sorting, no editing, fixed row heights.
+// full-row extended selection, headers that take clicks (the program sorts),
+// no editing, fixed row heights.
 void setUpItemList(QTableView& list);
 
 // A list of rows, as Windows' list and Qt's row-selecting views behave: Home

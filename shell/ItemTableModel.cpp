@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
-#include "app/WindowLayout.h"
 #include "shell/HeaderPictures.h"
 
 namespace bestitem {
 namespace {
 
-Qt::Alignment columnAlignment(int column) {
-    const bool centred = layout::kColumns[static_cast<std::size_t>(column)].centred;
+Qt::Alignment alignment(bool centred) {
     return (centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
 }
 
@@ -35,8 +33,32 @@ void ItemTableModel::marksChanged(std::size_t first, std::size_t last) {
         return;
     }
     last = std::min(last, static_cast<std::size_t>(rows_) - 1);
-    emit dataChanged(index(static_cast<int>(first), kFirstMarkColumn),
-                     index(static_cast<int>(last), kItemColumnCount - 1), {Qt::DisplayRole});
+    if (order_->isSorted()) {
+        // The rows are anywhere in the list: every shown row is asked again.
+        first = 0;
+        last = static_cast<std::size_t>(rows_) - 1;
+    }
+    emit dataChanged(index(static_cast<int>(first), columns_->columnOf(kFirstMarkColumn)),
+                     index(static_cast<int>(last), columns_->count() - 1), {Qt::DisplayRole});
+}
+
+void ItemTableModel::showList(const ListColumns& columns, const ListOrder& order,
+                              std::function<QString(int)> title) {
+    beginResetModel();
+    columns_ = &columns;
+    order_ = &order;
+    title_ = std::move(title);
+    endResetModel();
+}
+
+void ItemTableModel::orderChanged() {
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void ItemTableModel::columnsChanged() {
+    beginResetModel();
+    endResetModel();
 }
 
 int ItemTableModel::rowCount(const QModelIndex& parent) const {
@@ -44,7 +66,7 @@ int ItemTableModel::rowCount(const QModelIndex& parent) const {
 }
 
 int ItemTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : kItemColumnCount;
+    return parent.isValid() ? 0 : columns_->count();
 }
 
 QString ItemTableModel::decode(std::string_view bytes) const {
@@ -56,7 +78,7 @@ QVariant ItemTableModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid)) {
         return {};
     }
-    const auto row = static_cast<std::size_t>(index.row());
+    const std::size_t row = tableRow(index.row());
     const int column = index.column();
     switch (role) {
         case Qt::ToolTipRole:
@@ -68,28 +90,28 @@ QVariant ItemTableModel::data(const QModelIndex& index, int role) const {
             if (column == NameColumn) {
                 return decode(table_.name(row));
             }
-            return decode(table_.cell(row, column));
+            return decode(columns_->cellText(table_, row, column));
         case Qt::TextAlignmentRole:
-            return QVariant::fromValue(columnAlignment(column));
+            return QVariant::fromValue(alignment(columns_->centred(column)));
         default:
             return {};
     }
 }
 
 QVariant ItemTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= kItemColumnCount) {
+    if (orientation != Qt::Horizontal || section < 0 || section >= columns_->count()) {
         return {};
     }
-    const layout::ColumnLayout& column = layout::kColumns[static_cast<std::size_t>(section)];
+    const int picture = columns_->headerPicture(section);
     switch (role) {
         case Qt::DisplayRole:
-            return QString::fromUtf8(column.title);
+            return title_ ? title_(section)
+                          : QString::fromStdString(columns_->title(section, nullptr));
         case Qt::DecorationRole:
-            return column.headerPicture >= 0
-                       ? QVariant(headerIcons_[static_cast<std::size_t>(column.headerPicture)])
-                       : QVariant();
+            return picture >= 0 ? QVariant(headerIcons_[static_cast<std::size_t>(picture)])
+                                : QVariant();
         case Qt::TextAlignmentRole:
-            return QVariant::fromValue(columnAlignment(section));
+            return QVariant::fromValue(alignment(columns_->centred(section)));
         default:
             return {};
     }

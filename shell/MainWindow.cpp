@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -177,14 +178,16 @@ MainWindow::MainWindow(ProgramDialogs& dialogs, ProgramClock clock, RecoveryFold
                        QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint),
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       forwardingKeys_(std::make_unique<ForwardingKeys>(*this)),
       program_(std::make_unique<Program>(static_cast<ProgramView&>(*this), dialogs,
                                          *forwardingKeys_, std::move(clock),
                                          std::move(recoveryFolders))) {
     setObjectName(QString::fromUtf8(layout::kWindowName));
     setWindowTitle(uiText(program_->caption()));
-    setFixedSize(layout::kClientWidth, layout::kClientHeight);
+    // As drawn, and no smaller than the controls need, the list a few rows high.
+    resize(layout::kClientWidth, layout::kClientHeight);
+    setMinimumSize(layout::kClientWidth, layout::kLeastClientHeight);
     QIcon icon;
     for (const char* size : {"16", "32", "48", "256"}) {
         icon.addFile(QStringLiteral(":/icons/%1.png").arg(QLatin1String(size)));
@@ -239,7 +242,14 @@ void MainWindow::showEvent(QShowEvent* event) {
         return;
     }
     frameCentred_ = true;
-    QTimer::singleShot(0, this, [this] {
+    // The size the user left it at; the settings are known by now.
+    const std::optional<Program::WindowSize> remembered = program_->rememberedWindowSize();
+    if (remembered) {
+        resize(std::max(remembered->width, minimumWidth()),
+               std::max(remembered->height, minimumHeight()));
+    }
+    applyColumnWidths();
+    QTimer::singleShot(0, this, [this, maximised = remembered && remembered->maximised] {
         const QRect frame = frameGeometry();
         const QScreen* screen = QGuiApplication::primaryScreen();
         if (screen != nullptr) {
@@ -248,20 +258,18 @@ void MainWindow::showEvent(QShowEvent* event) {
             const layout::Rect place = layout::openingPlace(
                 frame.width(), frame.height(), {area.x(), area.y(), area.width(), area.height()},
                 {work.x(), work.y(), work.width(), work.height()});
-            // Too tall for the work area: the list gives up the height.
-            const int listHeight = layout::control(layout::ControlId::ItemList).place.height;
-            const int cut =
-                std::min(frame.height() - place.height, listHeight - layout::kLeastListHeight);
-            if (cut > 0) {
-                setFixedSize(layout::kClientWidth, layout::kClientHeight - cut);
-                for (const layout::ControlLayout& control : layout::kControls) {
-                    const layout::Rect at = layout::shortenedPlace(control, control.place, cut);
-                    controls_.at(control.id)->setGeometry(at.left, at.top, at.width, at.height);
-                }
+            // Too large for the work area: the list gives up the room.
+            const int cut = std::min(frame.height() - place.height, height() - minimumHeight());
+            const int narrowed = std::min(frame.width() - place.width, width() - minimumWidth());
+            if (cut > 0 || narrowed > 0) {
+                resize(width() - std::max(narrowed, 0), height() - std::max(cut, 0));
             }
-            if (frame.size() != size() || cut > 0) {
+            if (frame.size() != size() || cut > 0 || narrowed > 0) {
                 move(place.left, place.top);
             }
+        }
+        if (maximised) {
+            setWindowState(windowState() | Qt::WindowMaximized);
         }
         if (eventLogIsOn()) {
             QTimer::singleShot(100, this, &MainWindow::logPlaces);
@@ -323,7 +331,27 @@ void MainWindow::dropEvent(QDropEvent* event) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     closing_ = true;  // a running load stops; closing is never refused
+    const QRect normal = isMaximized() && normalGeometry().isValid() ? normalGeometry() : rect();
+    program_->windowResized({normal.width(), normal.height(), isMaximized()});
+    program_->saveSettings();
     QWidget::closeEvent(event);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeControls();
+}
+
+void MainWindow::placeControls() {
+    if (controls_.size() != layout::kControls.size()) {
+        return;  // still being made
+    }
+    const int wider = width() - layout::kClientWidth;
+    const int taller = height() - layout::kClientHeight;
+    for (const layout::ControlLayout& control : layout::kControls) {
+        const layout::Rect at = layout::resizedPlace(control, control.place, wider, taller);
+        controls_.at(control.id)->setGeometry(at.left, at.top, at.width, at.height);
+    }
 }
 
 void MainWindow::createControls() {
@@ -386,15 +414,31 @@ void MainWindow::createControls() {
     setTabOrder(load, list_);
     setTabOrder(list_, save);
     load->setFocus();
+    placeControls();
 }
 
 void MainWindow::createList() {
     model_ = new ItemTableModel(program_->table(), this);
     model_->setNameTip([this](std::size_t row) { return uiText(program_->nameTip(row)); });
     list_ = new ItemListView(this);
+    model_->showList(program_->listColumns(), program_->listOrder(),
+                     [this](int column) { return uiText(program_->columnTitle(column)); });
     list_->setModel(model_);
     setUpItemList(*list_);
     selection_ = &useRowSelection(*list_);
+    QHeaderView* header = list_->horizontalHeader();
+    connect(header, &QHeaderView::sectionClicked, this,
+            [this](int column) { program_->sortByColumn(column); });
+    connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        if (!placingColumns_) {
+            program_->columnResized(column, width);
+        }
+    });
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QWidget::customContextMenuRequested, this, [this] {
+        logEvent("header menu");
+        program_->run(CommandId::ChooseFieldColumns);
+    });
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     if (eventLogIsOn()) {
         connect(selection_, &RowSelectionModel::rowsChanged, this,
@@ -449,7 +493,7 @@ FindWindow& MainWindow::findWindow() {
             if (!current.isValid()) {
                 return std::nullopt;
             }
-            return static_cast<std::size_t>(current.row());
+            return model_->tableRow(current.row());
         });
         createShortcuts(*findWindow_);
         connect(findWindow_, &FindWindow::hidden, this, [this] { showSelectionUnfocused(false); });
@@ -517,18 +561,28 @@ void MainWindow::setGlobalKeys(std::unique_ptr<GlobalKeys> keys) {
 }
 
 LargeVector<std::size_t> MainWindow::selectedRows() {
-    return selection_->rows().rows();
+    return program_->listOrder().tableRows(selection_->rows(),
+                                           static_cast<std::size_t>(model_->rowCount()));
 }
 
-void MainWindow::selectRows(std::span<const std::size_t> rows) {
+void MainWindow::selectRows(std::span<const std::size_t> tableRows) {
+    const std::size_t shown = showSelected(tableRows);
+    if (shown > 0) {
+        list_->setFocus();  // the selection shows only while the list has the focus
+    }
+    logEvent("selected " + std::to_string(shown));
+}
+
+std::size_t MainWindow::showSelected(std::span<const std::size_t> tableRows) {
+    const LargeVector<std::size_t> rows =
+        program_->listOrder().viewRows(tableRows, static_cast<std::size_t>(model_->rowCount()));
     selection_->setRows(rows);
     if (!rows.empty()) {
         const QModelIndex first = model_->index(static_cast<int>(rows.front()), 0);
         list_->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
         list_->scrollTo(first);
-        list_->setFocus();  // the selection shows only while the list has the focus
     }
-    logEvent("selected " + std::to_string(rows.size()));
+    return rows.size();
 }
 
 void MainWindow::selectAllRows(std::size_t) {
@@ -600,7 +654,37 @@ void MainWindow::marksChanged(std::size_t first, std::size_t last) {
 }
 
 void MainWindow::setColumnWidth(int column, int width) {
+    placingColumns_ = true;
     list_->setColumnWidth(column, width);
+    placingColumns_ = false;
+}
+
+void MainWindow::applyColumnWidths() {
+    for (int column = 0; column < model_->columnCount(); ++column) {
+        setColumnWidth(column, program_->columnWidth(column));
+    }
+}
+
+void MainWindow::listChanged(std::span<const std::size_t> selectedRows) {
+    const ListColumns& columns = program_->listColumns();
+    if (columns.fields() != shownFields_) {
+        shownFields_ = columns.fields();
+        model_->columnsChanged();
+        applyColumnWidths();
+    } else {
+        model_->orderChanged();
+    }
+    const std::optional<SortKey>& key = program_->listOrder().key();
+    const std::optional<int> sorted = key ? columns.find(key->column) : std::nullopt;
+    list_->horizontalHeader()->setSortIndicator(sorted.value_or(-1),
+                                                key && key->direction == SortDirection::Descending
+                                                    ? Qt::DescendingOrder
+                                                    : Qt::AscendingOrder);
+    // The selection stays on its rows wherever they now show; the first is shown.
+    if (showSelected(selectedRows) == 0) {
+        list_->scrollToTop();
+    }
+    logEvent("list changed");
 }
 
 bool MainWindow::showBusy(const BusyReport& report) {

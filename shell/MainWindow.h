@@ -69,6 +69,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -84,6 +85,13 @@ private:
     void showSelectionUnfocused(bool shown);
     void switchOnSkin();
     void logPlaces();
+    // The controls where the window's size puts them.
+    void placeControls();
+    // The columns' widths as the program keeps them.
+    void applyColumnWidths();
+    // Makes these table rows the selection, the first current and scrolled to;
+    // how many of them the list shows.
+    std::size_t showSelected(std::span<const std::size_t> tableRows);
 
     // ProgramView
     void showPath(const std::string& path) override;
@@ -94,6 +102,7 @@ private:
     void rowsAppended(std::size_t first, std::size_t count) override;
     void marksChanged(std::size_t first, std::size_t last) override;
     void setColumnWidth(int column, int width) override;
+    void listChanged(std::span<const std::size_t> selectedRows) override;
     void showFindWindow() override;
     void closeWindow() override;
     bool showBusy(const BusyReport& report) override;
@@ -119,6 +128,8 @@ private:
     bool closing_ = false;
     bool cancelled_ = false;
     bool frameCentred_ = false;
+    bool placingColumns_ = false;  // widths set by the program, not the user
+    std::vector<std::size_t> shownFields_;
 };
 
 }  // namespace bestitem

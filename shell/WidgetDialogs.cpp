@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -273,6 +274,42 @@ QString ExportChooser::chosenPath() const {
     const QString base = current.isValid() && files_->isDir(current) ? files_->filePath(current)
                                                                      : QDir::currentPath();
     return QDir(base).filePath(typed);
+}
+
+std::optional<std::vector<std::size_t>> WidgetDialogs::chooseFieldColumns(
+    const std::vector<FieldChoice>& choices, const std::vector<std::size_t>& shown) {
+    const FocusKeeper focus;
+    QDialog dialog(owner_);
+    dialog.setObjectName(QStringLiteral("fieldColumnsDialog"));
+    dialog.setWindowTitle(uiText(texts::kFieldColumnsTitle));
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(uiText(texts::kFieldColumnsPrompt), &dialog));
+    auto* list = new QListWidget(&dialog);
+    list->setObjectName(QStringLiteral("fieldList"));
+    for (const FieldChoice& choice : choices) {
+        auto* item = new QListWidgetItem(uiText(choice.label), list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        const bool ticked = std::find(shown.begin(), shown.end(), choice.field) != shown.end();
+        item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+    }
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(uiText(texts::kOkButton));
+    buttons->button(QDialogButtonBox::Cancel)->setText(uiText(texts::kCancelButton));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    std::vector<std::size_t> fields;
+    for (int row = 0; row < list->count(); ++row) {
+        if (list->item(row)->checkState() == Qt::Checked) {
+            fields.push_back(choices[static_cast<std::size_t>(row)].field);
+        }
+    }
+    return fields;
 }
 
 }  // namespace bestitem

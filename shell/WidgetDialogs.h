@@ -58,6 +58,8 @@ public:
     void showNotice(const texts::Notice& notice) override;
     bool showNoticeOfferingAction(const texts::Notice& notice) override;
     bool ask(const texts::Question& question) override;
+    std::optional<std::vector<std::size_t>> chooseFieldColumns(
+        const std::vector<FieldChoice>& choices, const std::vector<std::size_t>& shown) override;
 
 private:
     QPointer<QWidget> owner_;

@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     {
         bestitem::MainWindow window(dialogs, {}, bestitem::defaultRecoveryFolders());
         dialogs.setOwner(&window);
+        window.program().useSettings(bestitem::UserSettings::usual());
         window.show();
         window.activateWindow();
         window.raise();

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/ProgramWindow.h"
@@ -44,6 +45,14 @@ public:
     std::string chooseOpenPath(const texts::OpenDialogSettings& settings) override {
         openCaptionsSeen.push_back(settings.caption);
         return next(openPaths).value_or(std::string());
+    }
+    // The field column chooser's answer (none: cancelled) and what it listed.
+    std::optional<std::vector<std::size_t>> answerFieldColumns;
+    std::vector<FieldChoice> fieldChoicesSeen;
+    std::optional<std::vector<std::size_t>> chooseFieldColumns(
+        const std::vector<FieldChoice>& choices, const std::vector<std::size_t>&) override {
+        fieldChoicesSeen = choices;
+        return std::exchange(answerFieldColumns, std::nullopt);
     }
     bool ask(const texts::Question& question) override {
         questions.push_back(question);

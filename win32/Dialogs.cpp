@@ -109,6 +109,30 @@ LRESULT CALLBACK reportProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
+// A visible child of a dialog, in the dialog's font.
+HWND addChild(HWND parent, HFONT font, const wchar_t* kind, const std::wstring& content,
+              DWORD style, const layout::Rect& place, int id, DWORD exStyle) {
+    HWND made = ::CreateWindowExW(exStyle, kind, content.c_str(), WS_CHILD | WS_VISIBLE | style,
+                                  place.left, place.top, place.width, place.height, parent,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                  ::GetModuleHandleW(nullptr), nullptr);
+    ::SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    return made;
+}
+
+// A window class of the program's own dialogs, on the dialog colour.
+WNDCLASSEXW registerDialogClass(const wchar_t* name, WNDPROC procedure) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = name;
+    ::RegisterClassExW(&windowClass);
+    return windowClass;
+}
+
 }  // namespace
 
 RECT workAreaOf(HWND window) {
@@ -124,14 +148,7 @@ RECT workAreaOf(HWND window) {
 // scrolling inside.
 HWND createReport(HWND owner, HFONT font, int dpi, const texts::Notice& notice,
                   const RECT& workArea, bool* actionChosen) {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = reportProcedure;
-    windowClass.hInstance = ::GetModuleHandleW(nullptr);
-    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = kReportClass;
-    ::RegisterClassExW(&windowClass);
+    const WNDCLASSEXW windowClass = registerDialogClass(kReportClass, reportProcedure);
 
     const std::wstring text = widen(notice.text);
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
@@ -178,12 +195,8 @@ HWND createReport(HWND owner, HFONT font, int dpi, const texts::Notice& notice,
                                     nullptr, windowClass.hInstance, state);
     auto child = [&](const wchar_t* kind, const std::wstring& content, DWORD childStyle, int x,
                      int y, int childWidth, int childHeight, int id, DWORD exStyle = 0) {
-        HWND made = ::CreateWindowExW(
-            exStyle, kind, content.c_str(), WS_CHILD | WS_VISIBLE | childStyle, x, y, childWidth,
-            childHeight, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-            windowClass.hInstance, nullptr);
-        ::SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        return made;
+        return addChild(window, font, kind, content, childStyle, {x, y, childWidth, childHeight},
+                        id, exStyle);
     };
     if (heights.textScrolls) {
         child(WC_EDITW, text, WS_VSCROLL | ES_MULTILINE | ES_READONLY, margin, margin,
@@ -219,11 +232,8 @@ HWND createReport(HWND owner, HFONT font, int dpi, const texts::Notice& notice,
 
 namespace {
 
-// The report, modal for the owner, closed by OK, Enter or Esc. True when the
-// notice's action was chosen.
-bool showReport(HWND owner, HFONT font, const texts::Notice& notice) {
-    bool actionChosen = false;
-    HWND window = createReport(owner, font, dpiOf(owner), notice, workAreaOf(owner), &actionChosen);
+// Runs the window's messages, the owner disabled, until the window is gone.
+void runModal(HWND owner, HWND window) {
     ::EnableWindow(owner, FALSE);
     MSG message;
     while (::IsWindow(window)) {
@@ -238,6 +248,14 @@ bool showReport(HWND owner, HFONT font, const texts::Notice& notice) {
     }
     ::EnableWindow(owner, TRUE);
     ::SetActiveWindow(owner);
+}
+
+// The report, modal for the owner, closed by OK, Enter or Esc. True when the
+// notice's action was chosen.
+bool showReport(HWND owner, HFONT font, const texts::Notice& notice) {
+    bool actionChosen = false;
+    HWND window = createReport(owner, font, dpiOf(owner), notice, workAreaOf(owner), &actionChosen);
+    runModal(owner, window);
     return actionChosen;
 }
 
@@ -304,6 +322,108 @@ void ShellDialogs::showNotice(const texts::Notice& notice) {
     } else {
         ::MessageBoxW(owner_, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
     }
+}
+
+namespace {
+
+constexpr wchar_t kFieldColumnsClass[] = L"BestItemToolFieldColumns";
+constexpr int kFieldListId = 10;
+
+// The chooser's answer, in its window's user data.
+struct FieldColumnsState {
+    std::optional<std::vector<std::size_t>> chosen;
+    const std::vector<FieldChoice>* choices;
+};
+
+LRESULT CALLBACK fieldColumnsProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* state = reinterpret_cast<FieldColumnsState*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message == WM_COMMAND && LOWORD(wParam) == IDOK && state != nullptr) {
+        HWND list = ::GetDlgItem(window, kFieldListId);
+        std::vector<std::size_t> fields;
+        for (std::size_t row = 0; row < state->choices->size(); ++row) {
+            if (ListView_GetCheckState(list, static_cast<int>(row))) {
+                fields.push_back((*state->choices)[row].field);
+            }
+        }
+        state->chosen = std::move(fields);
+        ::DestroyWindow(window);
+        return 0;
+    }
+    if ((message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) || message == WM_CLOSE) {
+        ::DestroyWindow(window);
+        return 0;
+    }
+    return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+// A list of the fields with a box to tick each, OK and 取消; modal for the owner.
+std::optional<std::vector<std::size_t>> ShellDialogs::chooseFieldColumns(
+    const std::vector<FieldChoice>& choices, const std::vector<std::size_t>& shown) {
+    const FocusKeeper focus;
+    const WNDCLASSEXW windowClass = registerDialogClass(kFieldColumnsClass, fieldColumnsProcedure);
+
+    const int dpi = dpiOf(owner_);
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    const int margin = scaled(12, dpi);
+    const int width = scaled(320, dpi);
+    const int labelHeight = scaled(20, dpi);
+    const int listHeight = scaled(260, dpi);
+    const int buttonWidth = scaled(90, dpi);
+    const int buttonHeight = scaled(26, dpi);
+    const int height = margin + labelHeight + listHeight + 2 * margin + buttonHeight + margin;
+    RECT outer{0, 0, width, height};
+    ::AdjustWindowRectEx(&outer, style, FALSE, WS_EX_DLGMODALFRAME);
+    RECT frame{};
+    ::GetWindowRect(owner_, &frame);
+    const RECT work = workAreaOf(owner_);
+    const int outerWidth = outer.right - outer.left;
+    const int outerHeight = outer.bottom - outer.top;
+    const int left = std::clamp<int>((frame.left + frame.right - outerWidth) / 2, work.left,
+                                     std::max<int>(work.left, work.right - outerWidth));
+    const int top = std::clamp<int>((frame.top + frame.bottom - outerHeight) / 2, work.top,
+                                    std::max<int>(work.top, work.bottom - outerHeight));
+    FieldColumnsState state{std::nullopt, &choices};
+    HWND window = ::CreateWindowExW(
+        WS_EX_DLGMODALFRAME, kFieldColumnsClass, widen(texts::kFieldColumnsTitle).c_str(), style,
+        left, top, outerWidth, outerHeight, owner_, nullptr, windowClass.hInstance, nullptr);
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
+    auto child = [&](DWORD exStyle, const wchar_t* kind, const std::wstring& content,
+                     DWORD childStyle, int x, int y, int childWidth, int childHeight, int id) {
+        return addChild(window, font_, kind, content, childStyle, {x, y, childWidth, childHeight},
+                        id, exStyle);
+    };
+    child(0, WC_STATICW, widen(texts::kFieldColumnsPrompt), SS_LEFT | SS_NOPREFIX, margin, margin,
+          width - 2 * margin, labelHeight, 0);
+    HWND list = child(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+                      WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL, margin,
+                      margin + labelHeight, width - 2 * margin, listHeight, kFieldListId);
+    ListView_SetExtendedListViewStyle(list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+    LVCOLUMNW column{};
+    column.mask = LVCF_WIDTH;
+    column.cx = width - 2 * margin - ::GetSystemMetrics(SM_CXVSCROLL) - scaled(4, dpi);
+    ListView_InsertColumn(list, 0, &column);
+    for (std::size_t row = 0; row < choices.size(); ++row) {
+        std::wstring label = widen(choices[row].label);
+        LVITEMW item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = static_cast<int>(row);
+        item.pszText = label.data();
+        ListView_InsertItem(list, &item);
+        const bool ticked =
+            std::find(shown.begin(), shown.end(), choices[row].field) != shown.end();
+        ListView_SetCheckState(list, static_cast<int>(row), ticked);
+    }
+    const int buttonTop = height - margin - buttonHeight;
+    child(0, WC_BUTTONW, widen(texts::kCancelButton), WS_TABSTOP | BS_PUSHBUTTON,
+          width - margin - buttonWidth, buttonTop, buttonWidth, buttonHeight, IDCANCEL);
+    child(0, WC_BUTTONW, widen(texts::kOkButton), WS_TABSTOP | BS_DEFPUSHBUTTON,
+          width - 2 * (margin + buttonWidth) + margin, buttonTop, buttonWidth, buttonHeight, IDOK);
+    ::ShowWindow(window, SW_SHOW);
+    ::SetFocus(list);
+    runModal(owner_, window);
+    return state.chosen;
 }
 
 }  // namespace bestitem::win32

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/ProgramWindow.h"
 
@@ -34,6 +35,8 @@ public:
     void showNotice(const texts::Notice& notice) override;
     bool showNoticeOfferingAction(const texts::Notice& notice) override;
     bool ask(const texts::Question& question) override;
+    std::optional<std::vector<std::size_t>> chooseFieldColumns(
+        const std::vector<FieldChoice>& choices, const std::vector<std::size_t>& shown) override;
 
 private:
     HWND owner_ = nullptr;

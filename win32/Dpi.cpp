@@ -45,6 +45,16 @@ int dpiOf(HWND window) {
     return systemDpi();
 }
 
+SIZE frameAround(int clientWidth, int clientHeight, DWORD style, int dpi) {
+    RECT frame{0, 0, clientWidth, clientHeight};
+    using ForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    if (auto forDpi = systemCall<ForDpi>(L"user32.dll", "AdjustWindowRectExForDpi");
+        forDpi == nullptr || !forDpi(&frame, style, FALSE, 0, static_cast<UINT>(dpi))) {
+        ::AdjustWindowRectEx(&frame, style, FALSE, 0);
+    }
+    return SIZE{frame.right - frame.left, frame.bottom - frame.top};
+}
+
 HFONT createInterfaceFont(int dpi) {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof(metrics);

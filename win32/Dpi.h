@@ -24,6 +24,9 @@ inline RECT scaled(const layout::Rect& place, int dpi) {
                 scaled(place.left + place.width, dpi), scaled(place.top + place.height, dpi)};
 }
 
+// The outer size of a window of this style whose client area is this size.
+SIZE frameAround(int clientWidth, int clientHeight, DWORD style, int dpi);
+
 // The system's message font at this DPI, so that Chinese renders on every
 // Windows language and the texts grow with the window.
 HFONT createInterfaceFont(int dpi);

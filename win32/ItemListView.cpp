@@ -24,10 +24,9 @@ ItemListView::ItemListView(HWND parent, int id, RECT geometry, const ItemTable& 
       tipOf_(std::move(tipOf)) {
     list_ = ::CreateWindowExW(
         WS_EX_STATICEDGE, WC_LISTVIEWW, L"",
-        WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_NOSORTHEADER | LVS_OWNERDATA,
-        geometry.left, geometry.top, geometry.right - geometry.left, geometry.bottom - geometry.top,
-        parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr),
-        nullptr);
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA, geometry.left,
+        geometry.top, geometry.right - geometry.left, geometry.bottom - geometry.top, parent,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr), nullptr);
     ::SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     // The list-view asks for each row's selected state and tells its changes.
     ListView_SetCallbackMask(list_, LVIS_SELECTED);
@@ -39,37 +38,105 @@ ItemListView::ItemListView(HWND parent, int id, RECT geometry, const ItemTable& 
     ListView_SetTextBkColor(list_, colourOf(layout::kListBackground));
     ListView_SetBkColor(list_, colourOf(layout::kListBackground));
 
-    for (std::size_t index = 0; index < layout::kColumns.size(); ++index) {
-        const layout::ColumnLayout& columnLayout = layout::kColumns[index];
-        std::wstring title = widen(columnLayout.title);
-        LVCOLUMNW column{};
-        column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
-        column.fmt = columnLayout.centred ? LVCFMT_CENTER : LVCFMT_LEFT;
-        column.cx = scaled(columnLayout.width, dpi_);
-        columnWidths_[index] = columnLayout.width;
-        column.pszText = title.data();
-        column.iSubItem = static_cast<int>(index);
-        ListView_InsertColumn(list_, static_cast<int>(index), &column);
-    }
-
     // Header pictures sit in the header's own image list, so the rows keep no
     // room for icons.
-    HWND header = ListView_GetHeader(list_);
     headerPictures_ = createHeaderPictures(dpi_);
-    Header_SetImageList(header, headerPictures_);
-    for (std::size_t index = 0; index < layout::kColumns.size(); ++index) {
-        const int picture = layout::kColumns[index].headerPicture;
+    Header_SetImageList(ListView_GetHeader(list_), headerPictures_);
+    makeColumns();
+}
+
+void ItemListView::makeColumns() {
+    HWND header = ListView_GetHeader(list_);
+    while (Header_GetItemCount(header) > 0) {
+        ListView_DeleteColumn(list_, 0);
+    }
+    const int count = columns_->count();
+    columnWidths_.assign(static_cast<std::size_t>(count), 0);
+    for (int index = 0; index < count; ++index) {
+        std::wstring title = widen(titleOf_ ? titleOf_(index) : columns_->title(index, nullptr));
+        const int width = widthOf_ ? widthOf_(index) : columns_->defaultWidth(index);
+        LVCOLUMNW column{};
+        column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+        column.fmt = columns_->centred(index) ? LVCFMT_CENTER : LVCFMT_LEFT;
+        column.cx = scaled(width, dpi_);
+        columnWidths_[static_cast<std::size_t>(index)] = width;
+        column.pszText = title.data();
+        column.iSubItem = index;
+        ListView_InsertColumn(list_, index, &column);
+        const int picture = columns_->headerPicture(index);
         if (picture < 0) {
             continue;
         }
         HDITEMW item{};
         item.mask = HDI_FORMAT;
-        Header_GetItem(header, static_cast<int>(index), &item);
+        Header_GetItem(header, index, &item);
         item.mask = HDI_FORMAT | HDI_IMAGE;
         item.fmt |= HDF_IMAGE;
         item.iImage = picture;
-        Header_SetItem(header, static_cast<int>(index), &item);
+        Header_SetItem(header, index, &item);
     }
+    showSortArrow();
+}
+
+void ItemListView::showSortArrow() {
+    HWND header = ListView_GetHeader(list_);
+    const std::optional<SortKey>& key = order_->key();
+    const std::optional<int> sorted = key ? columns_->find(key->column) : std::nullopt;
+    for (int index = 0; index < Header_GetItemCount(header); ++index) {
+        HDITEMW item{};
+        item.mask = HDI_FORMAT;
+        Header_GetItem(header, index, &item);
+        item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+        if (sorted == index) {
+            item.fmt |= key->direction == SortDirection::Ascending ? HDF_SORTUP : HDF_SORTDOWN;
+        }
+        Header_SetItem(header, index, &item);
+    }
+}
+
+void ItemListView::showList(const ListColumns& columns, const ListOrder& order,
+                            std::function<std::string(int)> titleOf,
+                            std::function<int(int)> widthOf,
+                            std::function<void(int, int)> resized) {
+    columns_ = &columns;
+    order_ = &order;
+    titleOf_ = std::move(titleOf);
+    widthOf_ = std::move(widthOf);
+    resized_ = std::move(resized);
+    shownFields_ = columns.fields();
+    makeColumns();
+}
+
+void ItemListView::listChanged(std::span<const std::size_t> selectedRows) {
+    if (columns_->fields() != shownFields_) {
+        shownFields_ = columns_->fields();
+        makeColumns();
+    } else {
+        showSortArrow();
+    }
+    selectShownRows(order_->viewRows(selectedRows, shownRows_));
+    if (selection_.empty() && shownRows_ > 0) {
+        ListView_EnsureVisible(list_, 0, FALSE);
+    }
+}
+
+void ItemListView::headerChanged(const NMHEADERW& change) {
+    if (change.pitem == nullptr || (change.pitem->mask & HDI_WIDTH) == 0 || change.iItem < 0 ||
+        static_cast<std::size_t>(change.iItem) >= columnWidths_.size()) {
+        return;
+    }
+    int& width = columnWidths_[static_cast<std::size_t>(change.iItem)];
+    if (change.pitem->cxy != scaled(width, dpi_)) {
+        width = ::MulDiv(change.pitem->cxy, 96, dpi_);
+        if (resized_) {
+            resized_(change.iItem, width);
+        }
+    }
+}
+
+void ItemListView::place(RECT geometry) {
+    ::SetWindowPos(list_, nullptr, geometry.left, geometry.top, geometry.right - geometry.left,
+                   geometry.bottom - geometry.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 ItemListView::~ItemListView() {
@@ -93,6 +160,11 @@ void ItemListView::marksChanged(std::size_t first, std::size_t last) {
     if (shownRows_ == 0 || first > last || first >= shownRows_) {
         return;
     }
+    if (order_->isSorted()) {
+        // The rows are anywhere in the list.
+        first = 0;
+        last = shownRows_ - 1;
+    }
     // Only the rows on screen are drawn; the others are asked for when shown.
     const auto top = static_cast<std::size_t>(std::max(0, ListView_GetTopIndex(list_)));
     const auto page = static_cast<std::size_t>(std::max(0, ListView_GetCountPerPage(list_))) + 1;
@@ -112,8 +184,7 @@ void ItemListView::setColumnWidth(int column, int width) {
 
 void ItemListView::setDpi(int dpi, HFONT font, RECT geometry) {
     dpi_ = dpi;
-    ::SetWindowPos(list_, nullptr, geometry.left, geometry.top, geometry.right - geometry.left,
-                   geometry.bottom - geometry.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    place(geometry);
     ::SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     for (std::size_t column = 0; column < columnWidths_.size(); ++column) {
         ListView_SetColumnWidth(list_, static_cast<int>(column),
@@ -128,10 +199,12 @@ void ItemListView::setDpi(int dpi, HFONT font, RECT geometry) {
 }
 
 void ItemListView::selectRows(std::span<const std::size_t> rows) {
-    const std::size_t shown = static_cast<std::size_t>(
-        std::lower_bound(rows.begin(), rows.end(), shownRows_) - rows.begin());
-    selection_.assign(rows.first(shown));
-    if (shown > 0) {
+    selectShownRows(order_->viewRows(rows, shownRows_));
+}
+
+void ItemListView::selectShownRows(std::span<const std::size_t> rows) {
+    selection_.assign(rows);
+    if (!rows.empty()) {
         const int first = static_cast<int>(rows.front());
         ListView_SetItemState(list_, first, LVIS_FOCUSED, LVIS_FOCUSED);
         ListView_SetSelectionMark(list_, first);
@@ -177,6 +250,16 @@ LRESULT CALLBACK ItemListView::listProcedure(HWND list, UINT message, WPARAM wPa
         case WM_KEYDOWN:
         case WM_CHAR:
             return reinterpret_cast<ItemListView*>(self)->takeInput(message, wParam, lParam);
+        case WM_NOTIFY: {
+            const LRESULT result = ::DefSubclassProc(list, message, wParam, lParam);
+            const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
+            if (header.hwndFrom == ListView_GetHeader(list) &&
+                (header.code == HDN_ITEMCHANGEDW || header.code == HDN_ITEMCHANGEDA)) {
+                reinterpret_cast<ItemListView*>(self)->headerChanged(
+                    *reinterpret_cast<const NMHEADERW*>(lParam));
+            }
+            return result;
+        }
         case WM_PAINT: {
             const LRESULT result = ::DefSubclassProc(list, message, wParam, lParam);
             auto* view = reinterpret_cast<ItemListView*>(self);
@@ -330,30 +413,33 @@ bool ItemListView::onNotify(const NMHDR& header, LRESULT& result) {
         }
         case LVN_GETDISPINFOW: {
             LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&header))->item;
-            const auto row = static_cast<std::size_t>(item.iItem);
-            if (item.iItem < 0 || row >= shownRows_) {
+            const auto shown = static_cast<std::size_t>(item.iItem);
+            if (item.iItem < 0 || shown >= shownRows_) {
                 return true;
             }
             if ((item.mask & LVIF_STATE) != 0 && (item.stateMask & LVIS_SELECTED) != 0) {
-                item.state =
-                    (item.state & ~LVIS_SELECTED) | (selection_.contains(row) ? LVIS_SELECTED : 0);
+                item.state = (item.state & ~LVIS_SELECTED) |
+                             (selection_.contains(shown) ? LVIS_SELECTED : 0);
             }
             if ((item.mask & LVIF_TEXT) == 0) {
                 result = 0;
                 return true;
             }
+            const std::size_t row = order_->tableRow(shown);
             if (item.iSubItem == NameColumn) {
                 decodeGbkInto(table_.name(row), item.pszText, item.cchTextMax);
             } else {
-                decodeGbkInto(table_.cell(row, item.iSubItem), item.pszText, item.cchTextMax);
+                decodeGbkInto(columns_->cellText(table_, row, item.iSubItem), item.pszText,
+                              item.cchTextMax);
             }
             result = 0;
             return true;
         }
         case LVN_GETINFOTIPW: {
             auto& tip = *reinterpret_cast<NMLVGETINFOTIPW*>(const_cast<NMHDR*>(&header));
-            const auto row = static_cast<std::size_t>(tip.iItem);
-            if (tip.iItem >= 0 && row < shownRows_ && tip.cchTextMax > 0) {
+            const std::size_t row = order_->tableRow(static_cast<std::size_t>(tip.iItem));
+            if (tip.iItem >= 0 && static_cast<std::size_t>(tip.iItem) < shownRows_ &&
+                tip.cchTextMax > 0) {
                 if (tipOf_) {
                     const std::wstring text = widen(tipOf_(row));
                     const std::size_t length = std::min<std::size_t>(

@@ -8,7 +8,9 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "app/ListOrder.h"
 #include "app/RowSelection.h"
 #include "items/ItemTable.h"
 #include "items/LargeMemory.h"
@@ -34,19 +36,38 @@ public:
     HWND handle() const { return list_; }
     std::size_t shownRows() const { return shownRows_; }
 
+    // Shows the rows in this order and these columns, both owned elsewhere and
+    // outliving the list; `titleOf` and `widthOf` (96-DPI pixels) give the
+    // columns' titles and widths; `resized` hears of the widths the user gives
+    // them. Without them, the table's order and the six columns as drawn.
+    void showList(const ListColumns& columns, const ListOrder& order,
+                  std::function<std::string(int)> titleOf, std::function<int(int)> widthOf,
+                  std::function<void(int column, int width)> resized);
+    // Makes the columns again, with the titles and widths they have now.
+    void makeColumns();
+    // The columns or the order changed: these table rows are the selection.
+    void listChanged(std::span<const std::size_t> selectedRows);
+    // The list's place in its parent.
+    void place(RECT geometry);
+
     void rowsAppended(std::size_t first, std::size_t count);
-    // Redraws what is on screen of rows [first, last].
+    // Redraws what is on screen of table rows [first, last].
     void marksChanged(std::size_t first, std::size_t last);
     // `width` in 96-DPI pixels.
     void setColumnWidth(int column, int width);
     // The window moved to a monitor of another DPI: place, font, columns and
     // header pictures for it.
     void setDpi(int dpi, HFONT font, RECT geometry);
-    // The selected rows, ascending.
-    LargeVector<std::size_t> selectedRows() const { return selection_.rows(); }
+    // The selected table rows, ascending.
+    LargeVector<std::size_t> selectedRows() const {
+        return order_->tableRows(selection_, shownRows_);
+    }
     std::size_t selectedCount() const { return selection_.count(); }
-    // Replaces the selection; the first row becomes current and is shown.
+    // Replaces the selection with these table rows; the first shown becomes
+    // current and is shown.
     void selectRows(std::span<const std::size_t> rows);
+    // The table row a row of the list shows.
+    std::size_t tableRow(int row) const { return order_->tableRow(static_cast<std::size_t>(row)); }
     void selectAll();
     // Whether the selection shows while the list lacks the focus.
     void showSelectionAlways(bool shown);
@@ -58,9 +79,14 @@ private:
     static LRESULT CALLBACK listProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
                                           UINT_PTR id, DWORD_PTR self);
     LRESULT takeInput(UINT message, WPARAM wParam, LPARAM lParam);
+    // A column's header changed width: the user's width is told.
+    void headerChanged(const NMHEADERW& change);
     int focusedRow() const;
     void selectionChangedBy(RowSelection::Change how, std::size_t first, std::size_t last);
     void redrawShownRows();
+    void showSortArrow();
+    // Makes these rows of the list the selection, the first current and shown.
+    void selectShownRows(std::span<const std::size_t> rows);
 
     HWND list_;
     RowSelection selection_;
@@ -71,8 +97,16 @@ private:
     std::size_t shownRows_ = 0;
     HIMAGELIST headerPictures_ = nullptr;
     int dpi_;
-    std::array<int, 6> columnWidths_{};  // in 96-DPI pixels
+    std::vector<int> columnWidths_;  // as set, in 96-DPI pixels
     std::function<std::string(std::size_t)> tipOf_;
+    ListColumns ownColumns_;
+    ListOrder ownOrder_;
+    const ListColumns* columns_ = &ownColumns_;
+    const ListOrder* order_ = &ownOrder_;
+    std::function<std::string(int)> titleOf_;
+    std::function<int(int)> widthOf_;
+    std::function<void(int, int)> resized_;
+    std::vector<std::size_t> shownFields_;
 };
 
 }  // namespace bestitem::win32

@@ -24,6 +24,8 @@ constexpr int kFirstControlId = 100;
 // 标签1 gets the function keys as this message: the identifier and a second value 0.
 constexpr UINT kKeyNotification = WM_APP + 1;
 constexpr UINT_PTR kSoonTimer = 1;
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX |
+                               WS_MAXIMIZEBOX | WS_THICKFRAME | WS_CLIPCHILDREN;
 
 // The progress window: its cancel button and close box set the flag that the
 // caller keeps in the window's user data.
@@ -82,10 +84,9 @@ MainWindow::MainWindow(HINSTANCE instance, ProgramDialogs& dialogs, ProgramClock
     // fits its work area; then that of the monitor the window is on.
     dpi_ = systemDpi();
     const layout::Rect place = openingPlace();
-    window_ = ::CreateWindowExW(
-        0, kWindowClass, widen(program_.caption()).c_str(),
-        WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, place.left,
-        place.top, place.width, place.height, nullptr, nullptr, instance, this);
+    window_ = ::CreateWindowExW(0, kWindowClass, widen(program_.caption()).c_str(), kWindowStyle,
+                                place.left, place.top, place.width, place.height, nullptr, nullptr,
+                                instance, this);
     if (const int dpi = dpiOf(window_); dpi != dpi_) {
         dpi_ = dpi;
         const layout::Rect onItsMonitor = openingPlace();
@@ -111,30 +112,75 @@ layout::Rect MainWindow::openingPlace() {
     ::GetMonitorInfoW(::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &primary);
     const RECT& screen = primary.rcMonitor;
     const RECT& work = primary.rcWork;
-    const int height = scaled(layout::kFrameHeight, dpi_);
+    // As drawn, or as the user left it.
+    int clientWidth = scaled(layout::kClientWidth, dpi_);
+    int clientHeight = scaled(layout::kClientHeight, dpi_);
+    if (const std::optional<Program::WindowSize> remembered = program_.rememberedWindowSize()) {
+        clientWidth = std::max(clientWidth, scaled(remembered->width, dpi_));
+        clientHeight =
+            std::max(scaled(layout::kLeastClientHeight, dpi_), scaled(remembered->height, dpi_));
+    }
+    const SIZE frame = frameFor(clientWidth, clientHeight);
     const layout::Rect place = layout::openingPlace(
-        scaled(layout::kFrameWidth, dpi_), height,
+        frame.cx, frame.cy,
         {screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top},
         {work.left, work.top, work.right - work.left, work.bottom - work.top});
-    const int listHeight = layout::control(layout::ControlId::ItemList).place.height;
-    cut_ = std::min(height - place.height, scaled(listHeight - layout::kLeastListHeight, dpi_));
-    return {place.left, place.top, place.width, height - cut_};
+    cut_ = std::min<int>(frame.cy - place.height,
+                         clientHeight - scaled(layout::kLeastClientHeight, dpi_));
+    cut_ = std::max(cut_, 0);
+    return {place.left, place.top, place.width, frame.cy - cut_};
+}
+
+SIZE MainWindow::frameFor(int clientWidth, int clientHeight) const {
+    // The frame the window has, where it shows one: systems draw it as they will.
+    RECT outer{};
+    RECT inner{};
+    if (window_ != nullptr && !::IsZoomed(window_) && !::IsIconic(window_) &&
+        ::GetWindowRect(window_, &outer) && ::GetClientRect(window_, &inner) && inner.right > 0) {
+        return SIZE{clientWidth + (outer.right - outer.left) - inner.right,
+                    clientHeight + (outer.bottom - outer.top) - inner.bottom};
+    }
+    return frameAround(clientWidth, clientHeight, kWindowStyle, dpi_);
 }
 
 RECT MainWindow::placeOf(const layout::ControlLayout& control) const {
+    RECT client{};
+    ::GetClientRect(window_, &client);
     const RECT at = scaled(control.place, dpi_);
-    const layout::Rect shortened = layout::shortenedPlace(
-        control, {at.left, at.top, at.right - at.left, at.bottom - at.top}, cut_);
-    return {shortened.left, shortened.top, shortened.left + shortened.width,
-            shortened.top + shortened.height};
+    const layout::Rect resized =
+        layout::resizedPlace(control, {at.left, at.top, at.right - at.left, at.bottom - at.top},
+                             client.right - scaled(layout::kClientWidth, dpi_),
+                             client.bottom - scaled(layout::kClientHeight, dpi_));
+    return {resized.left, resized.top, resized.left + resized.width, resized.top + resized.height};
+}
+
+void MainWindow::placeControls() {
+    if (controls_.size() != layout::kControls.size()) {
+        return;  // still being made
+    }
+    for (const layout::ControlLayout& place : layout::kControls) {
+        const RECT at = placeOf(place);
+        if (place.kind == layout::ControlKind::ReportList) {
+            list_->place(at);
+        } else if (!place.parent) {
+            ::SetWindowPos(controls_.at(place.id), nullptr, at.left, at.top, at.right - at.left,
+                           at.bottom - at.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+    ::InvalidateRect(window_, nullptr, TRUE);
 }
 
 void MainWindow::show(int how) {
-    // The outer size is enforced after creation, whatever the frame metrics.
-    RECT frame{};
-    ::GetWindowRect(window_, &frame);
-    ::SetWindowPos(window_, nullptr, frame.left, frame.top, scaled(layout::kFrameWidth, dpi_),
-                   scaled(layout::kFrameHeight, dpi_) - cut_, SWP_NOZORDER | SWP_NOACTIVATE);
+    // The settings are known now: the size the user left the window at.
+    const layout::Rect place = openingPlace();
+    ::SetWindowPos(window_, nullptr, place.left, place.top, place.width, place.height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    list_->makeColumns();  // with the widths the user left them at
+    const std::optional<Program::WindowSize> remembered = program_.rememberedWindowSize();
+    if (remembered && remembered->maximised &&
+        (how == SW_SHOWNORMAL || how == SW_SHOW || how == SW_SHOWDEFAULT)) {
+        how = SW_SHOWMAXIMIZED;
+    }
     ::ShowWindow(window_, how);
     // The controls too, now: the whole window shows at once.
     ::RedrawWindow(window_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -231,6 +277,11 @@ void MainWindow::createControls() {
                             logEvent("selection " + std::to_string(list_->selectedCount()));
                         }
                     });
+                list_->showList(
+                    program_.listColumns(), program_.listOrder(),
+                    [this](int column) { return program_.columnTitle(column); },
+                    [this](int column) { return program_.columnWidth(column); },
+                    [this](int column, int width) { program_.columnResized(column, width); });
                 control = list_->handle();
                 break;
             case layout::ControlKind::GroupBox:
@@ -305,7 +356,7 @@ void MainWindow::showFindWindow() {
                 if (focused < 0) {
                     return std::nullopt;
                 }
-                return static_cast<std::size_t>(focused);
+                return list_->tableRow(focused);
             },
             // While it is open the list shows what it found, without the focus;
             // once it closes the list has the focus.
@@ -564,6 +615,10 @@ LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 tip.lpszText = tipText_.data();
                 return 0;
             }
+            if (list_ && header.hwndFrom == list_->handle() && header.code == LVN_COLUMNCLICK) {
+                program_.sortByColumn(reinterpret_cast<const NMLISTVIEW&>(header).iSubItem);
+                return 0;
+            }
             LRESULT result = 0;
             if (list_ && list_->onNotify(header, result)) {
                 return result;
@@ -572,10 +627,31 @@ LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_CONTEXTMENU:
             if (list_ && reinterpret_cast<HWND>(wParam) == list_->handle()) {
-                showListMenu(lParam);
+                RECT header{};
+                ::GetWindowRect(ListView_GetHeader(list_->handle()), &header);
+                const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+                if (lParam != -1 && ::PtInRect(&header, at)) {
+                    logEvent("header menu");
+                    program_.run(CommandId::ChooseFieldColumns);
+                } else {
+                    showListMenu(lParam);
+                }
                 return 0;
             }
             break;
+        case WM_SIZE:
+            if (wParam != SIZE_MINIMIZED) {
+                placeControls();
+            }
+            break;
+        case WM_GETMINMAXINFO: {
+            // The controls as drawn, the list a few rows high.
+            auto& limits = *reinterpret_cast<MINMAXINFO*>(lParam);
+            const SIZE least = frameFor(scaled(layout::kClientWidth, dpi_),
+                                        scaled(layout::kLeastClientHeight, dpi_));
+            limits.ptMinTrackSize = POINT{least.cx, least.cy};
+            return 0;
+        }
         case WM_DROPFILES:
             takeDroppedFiles(reinterpret_cast<HDROP>(wParam));
             return 0;
@@ -626,6 +702,7 @@ LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             const int suggestedHeight = suggested.bottom - suggested.top;
             cut_ = std::clamp<int>(suggestedHeight - (work.bottom - work.top), 0,
                                    scaled(listHeight - layout::kLeastListHeight, HIWORD(wParam)));
+            dpi_ = HIWORD(wParam);  // the least size and the places follow it at once
             ::SetWindowPos(window_, nullptr, suggested.left, std::max<int>(suggested.top, work.top),
                            suggested.right - suggested.left, suggestedHeight - cut_,
                            SWP_NOZORDER | SWP_NOACTIVATE);
@@ -653,6 +730,7 @@ LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_CLOSE:
             closing_ = true;  // a running load stops; closing is never refused
+            rememberPlace();
             ::DestroyWindow(window_);
             return 0;
         case WM_DESTROY:
@@ -728,6 +806,27 @@ void MainWindow::marksChanged(std::size_t first, std::size_t last) {
 
 void MainWindow::setColumnWidth(int column, int width) {
     list_->setColumnWidth(column, width);
+}
+
+void MainWindow::listChanged(std::span<const std::size_t> selectedRows) {
+    list_->listChanged(selectedRows);
+    logEvent("list changed");
+}
+
+// The size of the window as the user left it, its client area in 96-DPI
+// pixels; a maximised one by its size before.
+void MainWindow::rememberPlace() {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    if (!::GetWindowPlacement(window_, &placement)) {
+        return;
+    }
+    const SIZE frame = frameFor(0, 0);
+    const RECT& normal = placement.rcNormalPosition;
+    program_.windowResized({::MulDiv(normal.right - normal.left - frame.cx, 96, dpi_),
+                            ::MulDiv(normal.bottom - normal.top - frame.cy, 96, dpi_),
+                            placement.showCmd == SW_SHOWMAXIMIZED});
+    program_.saveSettings();
 }
 
 LargeVector<std::size_t> MainWindow::selectedRows() {

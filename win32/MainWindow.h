@@ -67,6 +67,11 @@ private:
     // within it, the list shorter by cut_.
     layout::Rect openingPlace();
     RECT placeOf(const layout::ControlLayout& control) const;
+    // The controls where the client area's size puts them.
+    void placeControls();
+    // The outer size for a client area of this size, in pixels.
+    SIZE frameFor(int clientWidth, int clientHeight) const;
+    void rememberPlace();
     // The control, once it is made: messages come while the controls are made.
     HWND made(layout::ControlId id) const;
 
@@ -79,6 +84,7 @@ private:
     void rowsAppended(std::size_t first, std::size_t count) override;
     void marksChanged(std::size_t first, std::size_t last) override;
     void setColumnWidth(int column, int width) override;
+    void listChanged(std::span<const std::size_t> selectedRows) override;
     LargeVector<std::size_t> selectedRows() override;
     void showFindWindow() override;
     void closeWindow() override;

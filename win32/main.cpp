@@ -75,6 +75,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
         bestitem::win32::MainWindow window(instance, dialogs, {},
                                            bestitem::defaultRecoveryFolders());
         dialogs.setOwner(window.handle(), window.font());
+        window.program().useSettings(bestitem::UserSettings::usual());
         window.show(show);
         window.program().offerRecovery();  // over the window, which shows now
         if (!files.empty()) {

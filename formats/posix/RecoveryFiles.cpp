@@ -46,17 +46,26 @@ void syncFolderOf(const std::string& path) {
 
 }  // namespace
 
-std::string defaultRecoveryFolder() {
-    // The XDG rules ignore a relative value.
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state != nullptr && state[0] == '/') {
-        return joinPath(withoutTrailingSlashes(state), "bestitem-tool");
+// The program's folder in the XDG folder named by `variable`, or in its usual
+// place under the home folder; the XDG rules ignore a relative value.
+static std::string xdgFolder(const char* variable, const char* underHome) {
+    const char* base = std::getenv(variable);
+    if (base != nullptr && base[0] == '/') {
+        return joinPath(withoutTrailingSlashes(base), "bestitem-tool");
     }
     const std::string home = homeFolder();
     if (home.empty()) {
         return {};
     }
-    return joinPath(withoutTrailingSlashes(home), ".local/state/bestitem-tool");
+    return joinPath(withoutTrailingSlashes(home), underHome);
+}
+
+std::string defaultRecoveryFolder() {
+    return xdgFolder("XDG_STATE_HOME", ".local/state/bestitem-tool");
+}
+
+std::string defaultSettingsFolder() {
+    return xdgFolder("XDG_CONFIG_HOME", ".config/bestitem-tool");
 }
 
 std::string fallbackRecoveryFolder() {

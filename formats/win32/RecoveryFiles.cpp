@@ -60,19 +60,29 @@ HANDLE openPlainFile(const std::wstring& path, DWORD access, DWORD share, DWORD 
 
 }  // namespace
 
-std::string defaultRecoveryFolder() {
-    std::wstring base = environmentValue(L"LOCALAPPDATA");
+// The program's folder in the user's folder named by `variable`, or where it
+// lies under the profile when the variable is unset.
+static std::string userFolder(const wchar_t* variable, const wchar_t* underProfile) {
+    std::wstring base = environmentValue(variable);
     if (base.empty()) {
         const std::wstring profile = environmentValue(L"USERPROFILE");
         if (profile.empty()) {
             return {};
         }
-        base = profile + L"\\AppData\\Local";
+        base = profile + underProfile;
     }
     while (base.size() > 3 && isSeparator(base.back())) {
         base.pop_back();
     }
     return joinPath(narrow(base), "bestitem-tool");
+}
+
+std::string defaultRecoveryFolder() {
+    return userFolder(L"LOCALAPPDATA", L"\\AppData\\Local");
+}
+
+std::string defaultSettingsFolder() {
+    return userFolder(L"APPDATA", L"\\AppData\\Roaming");
 }
 
 std::string fallbackRecoveryFolder() {

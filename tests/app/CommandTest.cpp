@@ -37,6 +37,7 @@ TEST_F(CommandTest, TheListMenuFollowsTheProgramsState) {
                          "-",
                          "查找物品(&F)…\tCtrl+F",
                          "全选(&A)\tCtrl+A (off)",
+                         "显示字段列… (off)",
                          "-",
                          "极品(&1)\tF1 (off)",
                          "贵重(&2)\tF2 (off)",
@@ -79,7 +80,8 @@ TEST_F(CommandTest, TheListMenuFollowsTheProgramsState) {
         EXPECT_EQ(busy[4], "重做 F5 全部极品(&R)\tCtrl+Y (off)");
         EXPECT_EQ(busy[6], "查找物品(&F)…\tCtrl+F");
         EXPECT_EQ(busy[7], "全选(&A)\tCtrl+A");
-        EXPECT_EQ(busy[9], "极品(&1)\tF1");
+        EXPECT_EQ(busy[8], "显示字段列… (off)");
+        EXPECT_EQ(busy[10], "极品(&1)\tF1");
         checked = true;
         return true;
     };

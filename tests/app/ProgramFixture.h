@@ -42,6 +42,11 @@ public:
         changed.emplace_back(first, last);
     }
     void setColumnWidth(int column, int width) override { columnWidths[column] = width; }
+    // The table rows selected at each change of the list's columns or order.
+    std::vector<LargeVector<std::size_t>> listChanges;
+    void listChanged(std::span<const std::size_t> rows) override {
+        listChanges.emplace_back(rows.begin(), rows.end());
+    }
     LargeVector<std::size_t> selectedRows() override { return selection; }
     void selectRows(std::span<const std::size_t> rows) override {
         selection.assign(rows.begin(), rows.end());

@@ -26,9 +26,10 @@ g++ -O1 -o "$work/xdnd_drop" "$source_dir/tests/e2e/xdnd_drop.cpp" -lxcb ||
     fail "cannot build the drop helper"
 cp "$key_holder" "$work/key_holder.exe"
 
+# The client area as drawn, 567x483, in Wine's sizing frame.
 fe_check_frame() {
-    [[ $frame_width -eq 573 && $frame_height -eq 515 ]] || fail "the window is ${frame_width}x${frame_height}"
-    [[ $frame_x -eq $(((1024 - 573) / 2)) && $frame_y -eq $(((768 - 515) / 2)) ]] ||
+    [[ $frame_width -eq 575 && $frame_height -eq 510 ]] || fail "the window is ${frame_width}x${frame_height}"
+    [[ $frame_x -eq $(((1024 - 575) / 2)) && $frame_y -eq $(((768 - 510) / 2)) ]] ||
         fail "not centred: $frame_x,$frame_y"
 }
 fe_key_for_no() { xdotool key n; }

@@ -110,10 +110,10 @@ TEST_F(MainWindowTest, ControlsSitWhereTheyBelong) {
     EXPECT_FALSE(named<QPushButton>("按钮2")->autoDefault());
 }
 
-TEST_F(MainWindowTest, FrameIsFixedAndCentred) {
+TEST_F(MainWindowTest, FrameOpensAsDrawnAndCentred) {
     EXPECT_EQ(window.size(), QSize(567, 483));
-    EXPECT_EQ(window.minimumSize(), window.maximumSize());
-    EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(window.minimumSize(), QSize(567, 483 - (347 - 120)));
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_TRUE(window.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_TRUE(
@@ -145,7 +145,7 @@ TEST_F(MainWindowTest, ListColumnsAndLook) {
         EXPECT_EQ(picture.isValid(), column >= 1);
     }
     EXPECT_EQ(window.model().rowCount(), 0);
-    EXPECT_FALSE(list.horizontalHeader()->sectionsClickable());
+    EXPECT_TRUE(list.horizontalHeader()->sectionsClickable());
     EXPECT_FALSE(list.isSortingEnabled());
     EXPECT_TRUE(list.showGrid());
     EXPECT_EQ(list.selectionBehavior(), QAbstractItemView::SelectRows);
@@ -195,6 +195,75 @@ TEST_F(MainWindowTest, ModelContract) {
     EXPECT_EQ(window.model().index(1, 2).data().toString(), "");
     load("4;Helm;w");
     EXPECT_EQ(window.model().rowCount(), 4);
+}
+
+// A larger window gives the list the room; the rest keeps its distance to
+// the edges it sits by.
+TEST_F(MainWindowTest, AResizedWindowGrowsTheListAndKeepsTheControlsByTheirEdges) {
+    window.show();
+    window.resize(567 + 200, 483 + 100);
+    QTest::qWait(10);
+    const struct {
+        const char* name;
+        QRect geometry;
+    } cases[] = {
+        {"透明标签3", {8, 8, 56, 16}},
+        {"编辑框1", {64, 6, 327 + 200, 20}},
+        {"按钮1", {394 + 200, 5, 168, 22}},
+        {"超级列表框1", {3, 31, 561 + 200, 347 + 100}},
+        {"分组框1", {3, 380 + 100, 561 + 200, 48}},
+        {"透明标签4", {315, 16, 240, 24}},
+        {"分组框2", {3, 431 + 100, 449 + 200, 48}},
+        {"按钮2", {455 + 200, 436 + 100, 110, 42}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(named<QWidget>(c.name)->geometry(), c.geometry);
+    }
+}
+
+// Field columns after the name, a click on a header sorting the rows shown,
+// the keys marking the rows the user sees selected.
+TEST_F(MainWindowTest, FieldColumnsAndHeaderClicksSortTheListNotTheTable) {
+    load("Idx;Name;Type;Price\r\n1;Bow;5;300\r\n2;Axe;5;-20\r\n3;Cap;1;12000\r\n4;Ring;2;x");
+    dialogs.answerFieldColumns = std::vector<std::size_t>{3, 4};
+    QHeaderView* header = window.list().horizontalHeader();
+    emit header->customContextMenuRequested(QPoint(5, 5));
+    ASSERT_EQ(window.model().columnCount(), 8);
+    EXPECT_EQ(window.model().headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "Type");
+    EXPECT_EQ(window.model().headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), "Price");
+    EXPECT_EQ(window.model().headerData(4, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QString::fromUtf8("极品"));
+    EXPECT_EQ(window.list().columnWidth(3), ListColumns::kFieldColumnWidth);
+    EXPECT_EQ(window.model().index(1, 3).data().toString(), "300");
+
+    selectRows({1});  // Bow
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(3) + 5, 5));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(3) + 5, 5));
+    // Price descending: Cap Bow Axe, then the texts: Ring, the header's Price.
+    const char* names[] = {"Cap", "Bow", "Axe", "Ring", "Name"};
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_EQ(window.model().index(row, 1).data().toString(), names[row]);
+    }
+    EXPECT_EQ(header->sortIndicatorSection(), 3);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(window.selectedRows(), (LargeVector<std::size_t>{1}));  // Bow, still
+
+    selectRows({0, 2});  // Cap and Axe as shown
+    pressKey(0);
+    EXPECT_EQ(marks(3), "1111");
+    EXPECT_EQ(marks(2), "1111");
+    EXPECT_EQ(marks(1), "0000");
+    EXPECT_EQ(window.model().index(0, 4).data().toString(), QString::fromUtf8("√"));
+    EXPECT_EQ(window.model().index(1, 4).data().toString(), "");
+
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(3) + 5, 5));
+    EXPECT_EQ(window.model().index(0, 1).data().toString(), "Name");  // the export's order
+    EXPECT_EQ(header->sortIndicatorSection(), -1);
+    EXPECT_EQ(window.selectedRows(), (LargeVector<std::size_t>{2, 3}));
 }
 
 }  // namespace

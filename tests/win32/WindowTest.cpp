@@ -202,8 +202,15 @@ int inkWidth(HFONT font, const std::wstring& text) {
 TEST_F(WindowTest, TheLayoutScalesWithTheDpiAndEveryTextFits) {
     for (const int dpi : {96, 120, 144, 192, 96}) {
         SCOPED_TRACE(dpi);
-        RECT suggested{0, 0, ::MulDiv(layout::kFrameWidth, dpi, 96),
-                       ::MulDiv(layout::kFrameHeight, dpi, 96)};
+        // The window's frame round the client area as drawn, as Windows suggests it.
+        RECT outer{};
+        RECT inner{};
+        ::GetWindowRect(window.handle(), &outer);
+        ::GetClientRect(window.handle(), &inner);
+        RECT suggested{
+            0, 0,
+            ::MulDiv(layout::kClientWidth, dpi, 96) + (outer.right - outer.left) - inner.right,
+            ::MulDiv(layout::kClientHeight, dpi, 96) + (outer.bottom - outer.top) - inner.bottom};
         ::SendMessageW(window.handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
                        reinterpret_cast<LPARAM>(&suggested));
         pump();
@@ -699,6 +706,75 @@ TEST_F(WindowTest, TheFindWindowFindsAndTheWindowsKeysActInIt) {
     ::SendMessageW(find->handle(), WM_CLOSE, 0, 0);
     EXPECT_FALSE(::IsWindowVisible(find->handle()));
     EXPECT_EQ(::GetWindowLongPtrW(list, GWL_STYLE) & LVS_SHOWSELALWAYS, 0);
+}
+
+// Field columns chosen from the header's menu, a click on a header sorting the
+// rows shown, the keys marking the rows seen selected; a larger window giving
+// the list the room.
+TEST_F(WindowTest, FieldColumnsHeaderClicksAndAResizedWindow) {
+    load("Idx;Name;Type;Price\r\n1;Bow;5;300\r\n2;Axe;5;-20\r\n3;Cap;1;12000\r\n4;Ring;2;x");
+    dialogs.answerFieldColumns = std::vector<std::size_t>{3, 4};
+    HWND list = window.list().handle();
+    RECT header{};
+    ::GetWindowRect(ListView_GetHeader(list), &header);
+    ::SendMessageW(window.handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list),
+                   MAKELPARAM(header.left + 5, header.top + 3));
+    pump();
+    ASSERT_EQ(Header_GetItemCount(ListView_GetHeader(list)), 8);
+    EXPECT_EQ(cellText(1, 3), L"300");
+    EXPECT_EQ(cellText(0, 4), L"");  // 极品 after the fields
+
+    NMLISTVIEW click{};
+    click.hdr.hwndFrom = list;
+    click.hdr.idFrom = static_cast<UINT_PTR>(::GetDlgCtrlID(list));
+    click.hdr.code = LVN_COLUMNCLICK;
+    click.iItem = -1;
+    click.iSubItem = 3;
+    select({1});  // Bow
+    ::SendMessageW(window.handle(), WM_NOTIFY, click.hdr.idFrom, reinterpret_cast<LPARAM>(&click));
+    ::SendMessageW(window.handle(), WM_NOTIFY, click.hdr.idFrom, reinterpret_cast<LPARAM>(&click));
+    pump();
+    // Price descending: Cap Bow Axe, then the texts: Ring, the header's Price.
+    const wchar_t* names[] = {L"Cap", L"Bow", L"Axe", L"Ring", L"Name"};
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_EQ(cellText(row, 1), names[row]);
+    }
+    EXPECT_EQ(window.list().selectedRows(), (LargeVector<std::size_t>{1}));
+    select({0, 2});  // Cap and Axe as shown
+    hotKey(0);
+    EXPECT_EQ(window.program().table().markBits(3), 0x0F);
+    EXPECT_EQ(window.program().table().markBits(2), 0x0F);
+    EXPECT_EQ(window.program().table().markBits(1), 0);
+    EXPECT_EQ(cellText(0, 4), L"\u221A");
+
+    RECT before{};
+    ::GetWindowRect(window.handle(), &before);
+    const int dpi = window.dpi();
+    ::SetWindowPos(window.handle(), nullptr, 0, 0, before.right - before.left + 200,
+                   before.bottom - before.top + 100, SWP_NOZORDER | SWP_NOMOVE);
+    pump();
+    RECT client{};
+    ::GetClientRect(window.handle(), &client);
+    const int wider = client.right - ::MulDiv(layout::kClientWidth, dpi, 96);
+    const int taller = client.bottom - ::MulDiv(layout::kClientHeight, dpi, 96);
+    EXPECT_GT(wider, 150);
+    EXPECT_GT(taller, 50);
+    const auto placeOf = [this](layout::ControlId id) {
+        RECT at{};
+        ::GetWindowRect(control(id), &at);
+        ::MapWindowPoints(nullptr, window.handle(), reinterpret_cast<POINT*>(&at), 2);
+        return at;
+    };
+    const auto scale = [dpi](int length) { return ::MulDiv(length, dpi, 96); };
+    const RECT list96 = placeOf(layout::ControlId::ItemList);
+    EXPECT_EQ(list96.right, scale(3 + 561) + wider);
+    EXPECT_EQ(list96.bottom, scale(31 + 347) + taller);
+    const RECT save = placeOf(layout::ControlId::SaveButton);
+    EXPECT_EQ(save.left, scale(455) + wider);
+    EXPECT_EQ(save.top, scale(436) + taller);
+    const RECT label = placeOf(layout::ControlId::PathLabel);
+    EXPECT_EQ(label.left, scale(8));
+    EXPECT_EQ(label.top, scale(8));
 }
 
 }  // namespace
