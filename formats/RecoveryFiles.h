@@ -19,6 +19,11 @@ namespace bestitem {
 // home at all. Not created here.
 std::string defaultRecoveryFolder();
 
+// The user's settings folder: $XDG_CONFIG_HOME/bestitem-tool (~/.config/
+// bestitem-tool when unset or relative) on posix systems, %APPDATA%\bestitem-tool
+// on Windows. Empty when the environment names no home at all. Not created here.
+std::string defaultSettingsFolder();
+
 // Where copies go when the usual folder cannot take them: a folder of this
 // user's own in the system's temporary folder, named with the user's id.
 std::string fallbackRecoveryFolder();

@@ -467,6 +467,8 @@ void MainWindow::showSelectionUnfocused(bool shown) {
     list_->setPalette(palette);
 }
 
+void MainWindow::showRulesWindow() {}
+
 void MainWindow::showFindWindow() {
     FindWindow& window = findWindow();
     showSelectionUnfocused(true);

@@ -95,6 +95,7 @@ private:
     void marksChanged(std::size_t first, std::size_t last) override;
     void setColumnWidth(int column, int width) override;
     void showFindWindow() override;
+    void showRulesWindow() override;
     void closeWindow() override;
     bool showBusy(const BusyReport& report) override;
     void endBusy() override;

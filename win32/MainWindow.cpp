@@ -295,6 +295,8 @@ bool MainWindow::takeFindWindowMessage(MSG& message) {
     return findWindow_ && findWindow_->takeMessage(message);
 }
 
+void MainWindow::showRulesWindow() {}
+
 void MainWindow::showFindWindow() {
     if (!findWindow_) {
         findWindow_ = std::make_unique<FindItemsWindow>(

@@ -81,6 +81,7 @@ private:
     void setColumnWidth(int column, int width) override;
     LargeVector<std::size_t> selectedRows() override;
     void showFindWindow() override;
+    void showRulesWindow() override;
     void closeWindow() override;
     bool showBusy(const BusyReport& report) override;
     void endBusy() override;

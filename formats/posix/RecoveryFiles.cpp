@@ -46,17 +46,30 @@ void syncFolderOf(const std::string& path) {
 
 }  // namespace
 
-std::string defaultRecoveryFolder() {
-    // The XDG rules ignore a relative value.
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state != nullptr && state[0] == '/') {
-        return joinPath(withoutTrailingSlashes(state), "bestitem-tool");
+namespace {
+
+// $variable/bestitem-tool, or under the home folder when it is unset or
+// relative (the XDG rules ignore a relative value).
+std::string programFolderIn(const char* variable, const char* underHome) {
+    const char* base = std::getenv(variable);
+    if (base != nullptr && base[0] == '/') {
+        return joinPath(withoutTrailingSlashes(base), "bestitem-tool");
     }
     const std::string home = homeFolder();
     if (home.empty()) {
         return {};
     }
-    return joinPath(withoutTrailingSlashes(home), ".local/state/bestitem-tool");
+    return joinPath(withoutTrailingSlashes(home), underHome);
+}
+
+}  // namespace
+
+std::string defaultRecoveryFolder() {
+    return programFolderIn("XDG_STATE_HOME", ".local/state/bestitem-tool");
+}
+
+std::string defaultSettingsFolder() {
+    return programFolderIn("XDG_CONFIG_HOME", ".config/bestitem-tool");
 }
 
 std::string fallbackRecoveryFolder() {

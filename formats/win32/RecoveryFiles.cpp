@@ -60,19 +60,32 @@ HANDLE openPlainFile(const std::wstring& path, DWORD access, DWORD share, DWORD 
 
 }  // namespace
 
-std::string defaultRecoveryFolder() {
-    std::wstring base = environmentValue(L"LOCALAPPDATA");
+namespace {
+
+// %variable%\bestitem-tool, or under the user's profile when it is not set.
+std::string programFolderIn(const wchar_t* variable, const wchar_t* underProfile) {
+    std::wstring base = environmentValue(variable);
     if (base.empty()) {
         const std::wstring profile = environmentValue(L"USERPROFILE");
         if (profile.empty()) {
             return {};
         }
-        base = profile + L"\\AppData\\Local";
+        base = profile + underProfile;
     }
     while (base.size() > 3 && isSeparator(base.back())) {
         base.pop_back();
     }
     return joinPath(narrow(base), "bestitem-tool");
+}
+
+}  // namespace
+
+std::string defaultRecoveryFolder() {
+    return programFolderIn(L"LOCALAPPDATA", L"\\AppData\\Local");
+}
+
+std::string defaultSettingsFolder() {
+    return programFolderIn(L"APPDATA", L"\\AppData\\Roaming");
 }
 
 std::string fallbackRecoveryFolder() {
