@@ -18,6 +18,7 @@ class QTableView;
 namespace bestitem {
 
 class FindWindow;
+class RulesWindow;
 class GlobalKeys;
 class ItemTableModel;
 class RowSelectionModel;
@@ -62,6 +63,10 @@ public:
 
     // The find window, made on first use.
     FindWindow& findWindow();
+    // The rules window, made on first use; its text is kept at `path` between
+    // runs (empty: nowhere).
+    RulesWindow& rulesWindow();
+    void keepRulesTextAt(std::string path) { keptRulesPath_ = std::move(path); }
     // The list's context menu as it would show now; the caller runs it.
     std::unique_ptr<QMenu> makeListMenu();
 
@@ -82,6 +87,8 @@ private:
     void createShortcuts(QWidget& target);
     void showListMenu(const QPoint& position);
     void showSelectionUnfocused(bool shown);
+    // Moves a window that is not showing yet beside this one.
+    void placeBeside(QWidget& window);
     void switchOnSkin();
     void logPlaces();
 
@@ -105,6 +112,9 @@ private:
     std::unique_ptr<Program> program_;
     std::map<layout::ControlId, QWidget*> controls_;
     QPointer<FindWindow> findWindow_;
+    ProgramDialogs& dialogs_;
+    QPointer<RulesWindow> rulesWindow_;
+    std::string keptRulesPath_;
     ItemTableModel* model_ = nullptr;
     RowSelectionModel* selection_ = nullptr;
     bool rowsUnpainted_ = false;    // for the event log's "rows painted"
