@@ -14,6 +14,7 @@
 #include "app/ProgramWindow.h"
 #include "win32/FindItemsWindow.h"
 #include "win32/ItemListView.h"
+#include "win32/RulesWindow.h"
 
 namespace bestitem::win32 {
 
@@ -38,6 +39,10 @@ public:
     HWND control(layout::ControlId id) const { return controls_.at(id); }
     // The find window, while it exists.
     FindItemsWindow* findWindow() { return findWindow_.get(); }
+    // The rules window, once asked for; its text is kept at `path` between
+    // runs (empty: nowhere).
+    RulesWindow* rulesWindow() { return rulesWindow_.get(); }
+    void keepRulesTextAt(std::string path) { keptRulesPath_ = std::move(path); }
     void show(int how);
 
     // Keys the window takes before the dialog manager sees them: the window's
@@ -46,6 +51,8 @@ public:
     bool takeKey(const MSG& message);
     // The find window's keys, while it shows.
     bool takeFindWindowMessage(MSG& message);
+    // The rules window's keys, while it shows.
+    bool takeRulesWindowMessage(MSG& message);
     // The list's context menu as it would show now; menu item ids are CommandIds + 1.
     HMENU makeListMenu();
 
@@ -104,6 +111,9 @@ private:
     HWND focused_ = nullptr;  // the control with the focus when the window was last active
     std::wstring tipText_;
     std::unique_ptr<FindItemsWindow> findWindow_;
+    ProgramDialogs& dialogs_;
+    std::unique_ptr<RulesWindow> rulesWindow_;
+    std::string keptRulesPath_;
     HotKeyId highestKeyId_ = 0;
     HWND progressWindow_ = nullptr;
     HWND progressText_ = nullptr;

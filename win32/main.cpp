@@ -75,6 +75,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
         bestitem::win32::MainWindow window(instance, dialogs, {},
                                            bestitem::defaultRecoveryFolders());
         dialogs.setOwner(window.handle(), window.font());
+        window.keepRulesTextAt(bestitem::keptRulesTextPath());
         window.show(show);
         window.program().offerRecovery();  // over the window, which shows now
         if (!files.empty()) {
@@ -83,6 +84,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
         MSG message;
         while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
             if (window.takeKey(message) || window.takeFindWindowMessage(message) ||
+                window.takeRulesWindowMessage(message) ||
                 ::IsDialogMessageW(window.handle(), &message)) {
                 continue;
             }
