@@ -130,7 +130,7 @@ RulesWindow::RulesWindow(QWidget* owner, std::unique_ptr<RulesEditor> editor,
     layout->setColumnStretch(0, 3);
     layout->setColumnStretch(1, 1);
     layout->setRowStretch(2, 1);
-    resize(820, 480);
+    resize(720, 440);
     setTabOrder(text_, fieldList_);
     setTabOrder(fieldList_, select);
     setTabOrder(select, apply);
