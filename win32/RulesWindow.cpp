@@ -6,6 +6,7 @@
 
 #include "formats/win32/WideText.h"
 #include "win32/Dpi.h"
+#include "win32/SideWindow.h"
 
 namespace bestitem::win32 {
 namespace {
@@ -13,14 +14,6 @@ namespace {
 constexpr wchar_t kClass[] = L"BestItemToolRules";
 constexpr wchar_t kNotesClass[] = L"BestItemToolRuleNotes";
 enum : int { kTextId = 3001, kFieldsId, kSelectId, kApplyId, kOpenId, kSaveId };
-
-std::wstring textOf(HWND control) {
-    const int length = ::GetWindowTextLengthW(control);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    ::GetWindowTextW(control, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(length));
-    return text;
-}
 
 bool isDown(int key) {
     return (::GetKeyState(key) & 0x8000) != 0;
@@ -36,35 +29,16 @@ RulesWindow::RulesWindow(HWND owner, HFONT font, int dpi, std::unique_ptr<RulesE
       shownOrHidden_(std::move(shownOrHidden)),
       owner_(owner),
       font_(font) {
-    const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = &RulesWindow::procedure;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = kClass;
-    ::RegisterClassExW(&windowClass);
-    windowClass.lpfnWndProc = &RulesWindow::notesProcedure;
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_3DLIGHT + 1);
-    windowClass.lpszClassName = kNotesClass;
-    ::RegisterClassExW(&windowClass);
-
-    const auto at = [dpi](int length) { return scaled(length, dpi); };
-    RECT outer{0, 0, at(700), at(436)};
-    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    ::AdjustWindowRectEx(&outer, style, FALSE, WS_EX_TOOLWINDOW);
-    window_ = ::CreateWindowExW(WS_EX_TOOLWINDOW, kClass, widen(texts::kRulesWindowTitle).c_str(),
-                                style, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
-                                owner, nullptr, instance, this);
+    registerSideWindowClass(kClass, &RulesWindow::procedure,
+                            reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+    registerSideWindowClass(kNotesClass, &RulesWindow::notesProcedure,
+                            reinterpret_cast<HBRUSH>(COLOR_3DLIGHT + 1));
+    window_ = createSideWindow(owner, kClass, texts::kRulesWindowTitle, scaled(700, dpi),
+                               scaled(436, dpi), this);
     auto child = [&](const wchar_t* kind, const std::string& text, DWORD childStyle, int x, int y,
                      int width, int height, int id, DWORD exStyle = 0) {
-        HWND made = ::CreateWindowExW(
-            exStyle, kind, widen(text).c_str(), WS_CHILD | WS_VISIBLE | childStyle, at(x), at(y),
-            at(width), at(height), window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-            instance, this);
-        ::SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        return made;
+        return createChild(window_, font, dpi, kind, text, childStyle, x, y, width, height, id,
+                           exStyle, this);
     };
     child(WC_STATICW, texts::kRulesWindowHint, SS_LEFT, 10, 8, 680, 34, 0);
     text_ = child(WC_EDITW, "",
@@ -98,21 +72,7 @@ RulesWindow::~RulesWindow() {
 
 void RulesWindow::show() {
     if (!::IsWindowVisible(window_)) {
-        // Beside the main window, not over the rows it marks.
-        RECT frame{};
-        ::GetWindowRect(owner_, &frame);
-        RECT own{};
-        ::GetWindowRect(window_, &own);
-        MONITORINFO monitor{};
-        monitor.cbSize = sizeof(monitor);
-        ::GetMonitorInfoW(::MonitorFromWindow(owner_, MONITOR_DEFAULTTONEAREST), &monitor);
-        const RECT& work = monitor.rcWork;
-        const layout::Rect place = layout::besideWindow(
-            {frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top},
-            own.right - own.left, own.bottom - own.top,
-            {work.left, work.top, work.right - work.left, work.bottom - work.top});
-        ::SetWindowPos(window_, nullptr, place.left, place.top, 0, 0,
-                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        placeBesideOwner(window_, owner_);
         shownOrHidden_(true);
     }
     refresh();
@@ -160,15 +120,15 @@ std::wstring RulesWindow::noteOf(int line) const {
 }
 
 std::wstring RulesWindow::totalText() const {
-    return textOf(total_);
+    return windowText(total_);
 }
 
 std::wstring RulesWindow::statusText() const {
-    return textOf(status_);
+    return windowText(status_);
 }
 
 void RulesWindow::textChanged() {
-    editor_->setText(narrow(textOf(text_)));
+    editor_->setText(narrow(windowText(text_)));
     ::SetWindowTextW(total_, widen(editor_->totalText()).c_str());
     showCurrentLine();
     ::InvalidateRect(notes_, nullptr, TRUE);
@@ -286,12 +246,7 @@ bool RulesWindow::takeMessage(MSG& message) {
 }
 
 LRESULT CALLBACK RulesWindow::procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        ::SetWindowLongPtrW(
-            window, GWLP_USERDATA,
-            reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<RulesWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* self = sideWindowSelf<RulesWindow>(window, message, lParam);
     if (self != nullptr && message == WM_COMMAND) {
         switch (LOWORD(wParam)) {
             case kTextId:
@@ -336,12 +291,7 @@ LRESULT CALLBACK RulesWindow::procedure(HWND window, UINT message, WPARAM wParam
 
 LRESULT CALLBACK RulesWindow::notesProcedure(HWND window, UINT message, WPARAM wParam,
                                              LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        ::SetWindowLongPtrW(
-            window, GWLP_USERDATA,
-            reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<RulesWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* self = sideWindowSelf<RulesWindow>(window, message, lParam);
     if (message == WM_PAINT && self != nullptr) {
         PAINTSTRUCT paint{};
         HDC dc = ::BeginPaint(window, &paint);
