@@ -442,15 +442,17 @@ void MainWindow::showListMenu(const QPoint& position) {
     menu->exec(list_->viewport()->mapToGlobal(position));
 }
 
+std::optional<std::size_t> MainWindow::currentRow() const {
+    const QModelIndex current = list_->currentIndex();
+    if (!current.isValid()) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(current.row());
+}
+
 FindWindow& MainWindow::findWindow() {
     if (findWindow_ == nullptr) {
-        findWindow_ = new FindWindow(this, *program_, [this]() -> std::optional<std::size_t> {
-            const QModelIndex current = list_->currentIndex();
-            if (!current.isValid()) {
-                return std::nullopt;
-            }
-            return static_cast<std::size_t>(current.row());
-        });
+        findWindow_ = new FindWindow(this, *program_, [this] { return currentRow(); });
         createShortcuts(*findWindow_);
         connect(findWindow_, &FindWindow::hidden, this, [this] { showSelectionUnfocused(false); });
     }
@@ -513,13 +515,7 @@ RulesWindow& MainWindow::rulesWindow() {
             this,
             std::make_unique<RulesEditor>(*program_, static_cast<ProgramView&>(*this), dialogs_,
                                           keptRulesPath_),
-            [this]() -> std::optional<std::size_t> {
-                const QModelIndex current = list_->currentIndex();
-                if (!current.isValid()) {
-                    return std::nullopt;
-                }
-                return static_cast<std::size_t>(current.row());
-            });
+            [this] { return currentRow(); });
         // The marking keys act from the rules window as from the list; its
         // other keys are the text's own.
         for (const Shortcut& shortcut : Program::shortcuts()) {

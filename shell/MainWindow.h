@@ -87,6 +87,8 @@ private:
     void createShortcuts(QWidget& target);
     void showListMenu(const QPoint& position);
     void showSelectionUnfocused(bool shown);
+    // The list's current row, which the find and rules windows start from.
+    std::optional<std::size_t> currentRow() const;
     // Moves a window that is not showing yet beside this one.
     void placeBeside(QWidget& window);
     void switchOnSkin();

@@ -297,6 +297,14 @@ bool MainWindow::takeFindWindowMessage(MSG& message) {
     return findWindow_ && findWindow_->takeMessage(message);
 }
 
+std::optional<std::size_t> MainWindow::focusedRow() const {
+    const int focused = ListView_GetNextItem(list_->handle(), -1, LVNI_FOCUSED);
+    if (focused < 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(focused);
+}
+
 bool MainWindow::takeRulesWindowMessage(MSG& message) {
     return rulesWindow_ && rulesWindow_->takeMessage(message);
 }
@@ -307,13 +315,7 @@ void MainWindow::showRulesWindow() {
             window_, font_, dpi_,
             std::make_unique<RulesEditor>(program_, static_cast<ProgramView&>(*this), dialogs_,
                                           keptRulesPath_),
-            [this]() -> std::optional<std::size_t> {
-                const int focused = ListView_GetNextItem(list_->handle(), -1, LVNI_FOCUSED);
-                if (focused < 0) {
-                    return std::nullopt;
-                }
-                return static_cast<std::size_t>(focused);
-            },
+            [this] { return focusedRow(); },
             [this](bool shown) { list_->showSelectionAlways(shown); });
     }
     rulesWindow_->show();
@@ -323,14 +325,7 @@ void MainWindow::showRulesWindow() {
 void MainWindow::showFindWindow() {
     if (!findWindow_) {
         findWindow_ = std::make_unique<FindItemsWindow>(
-            window_, font_, dpi_, program_,
-            [this]() -> std::optional<std::size_t> {
-                const int focused = ListView_GetNextItem(list_->handle(), -1, LVNI_FOCUSED);
-                if (focused < 0) {
-                    return std::nullopt;
-                }
-                return static_cast<std::size_t>(focused);
-            },
+            window_, font_, dpi_, program_, [this] { return focusedRow(); },
             // While it is open the list shows what it found, without the focus;
             // once it closes the list has the focus.
             [this](bool shown) {

@@ -65,6 +65,8 @@ private:
     LRESULT onChildMessage(HWND child, UINT message, WPARAM wParam, LPARAM lParam);
     void createControls();
     void paintGroupBox(HWND box);
+    // The list's current row, which the find and rules windows start from.
+    std::optional<std::size_t> focusedRow() const;
     void drawLabel(const DRAWITEMSTRUCT& item);
     void showListMenu(LPARAM where);
     void takeDroppedFiles(HDROP drop);
