@@ -14,6 +14,7 @@ enum class CommandId {
     Save,
     Import,
     ApplyRules,
+    EditRules,
     Undo,
     Redo,
     Find,

@@ -1,6 +1,7 @@
 #include "app/MarkRules.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdio>
 #include <functional>
@@ -324,22 +325,25 @@ std::string formatMarkRules(const std::vector<MarkRule>& rules) {
             text += " $";
             text += std::to_string(condition.field);
             text += spellingOf(condition.op);
-            if (!needsQuotes(condition.utf8Value)) {
-                text += condition.utf8Value;
-                continue;
-            }
-            text += '"';
-            for (char byte : condition.utf8Value) {
-                text += byte;
-                if (byte == '"') {
-                    text += '"';
-                }
-            }
-            text += '"';
+            text += ruleValueText(condition.utf8Value);
         }
         text += '\n';
     }
     return text;
+}
+
+std::string ruleValueText(std::string_view utf8Value) {
+    if (!needsQuotes(utf8Value)) {
+        return std::string(utf8Value);
+    }
+    std::string text = "\"";
+    for (char byte : utf8Value) {
+        text += byte;
+        if (byte == '"') {
+            text += '"';
+        }
+    }
+    return text + '"';
 }
 
 namespace {
@@ -402,8 +406,41 @@ constexpr std::size_t kTestsPerStep = std::size_t{1} << 24;
 
 }  // namespace
 
+void RuleRows::append(const RuleRows& later) {
+    list_.insert(list_.end(), later.list_.begin(), later.list_.end());
+    count_ += later.count_;
+}
+
+void RuleRows::settle(std::size_t rows) {
+    const std::size_t words = (rows + 63) / 64;
+    if (isDense() || list_.size() < words * 2) {
+        return;
+    }
+    bits_.assign(words, 0);
+    for (const std::uint32_t row : list_) {
+        bits_[row / 64] |= std::uint64_t{1} << (row % 64);
+    }
+    list_ = {};
+}
+
+LargeVector<std::size_t> RuleRows::rows() const {
+    LargeVector<std::size_t> rows;
+    rows.reserve(count_);
+    if (!isDense()) {
+        rows.assign(list_.begin(), list_.end());
+        return rows;
+    }
+    for (std::size_t word = 0; word < bits_.size(); ++word) {
+        for (std::uint64_t bits = bits_[word]; bits != 0; bits &= bits - 1) {
+            rows.push_back(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+        }
+    }
+    return rows;
+}
+
 RulesPlan RulesPlan::compute(const ItemTable& table, const std::vector<MarkRule>& rules,
-                             std::optional<std::size_t> skippedRow, const RulesProgress& progress) {
+                             std::optional<std::size_t> skippedRow, const RulesProgress& progress,
+                             std::vector<RuleRows>* rowsByRule) {
     RulesPlan plan;
     const std::size_t rows = table.rowCount();
     plan.bitsByRow_.assign(rows, kKeep);
@@ -455,6 +492,7 @@ RulesPlan RulesPlan::compute(const ItemTable& table, const std::vector<MarkRule>
     // A cache line each: the parts run at once.
     struct alignas(64) Part {
         std::vector<std::size_t> counts;
+        std::vector<RuleRows> rowsByRule;  // when the caller asks for them
         std::size_t rowsMet = 0;
         std::size_t rowsChanged = 0;
         RowSpan touched;
@@ -491,6 +529,9 @@ RulesPlan RulesPlan::compute(const ItemTable& table, const std::vector<MarkRule>
                     met = meets(conditions[next]);
                 }
                 part.counts[index] += met ? 1 : 0;
+                if (met && rowsByRule != nullptr) {
+                    part.rowsByRule[index].add(row);
+                }
                 return met;
             };
             // Whether a rule holds is counted, not branched on: it is as good as random.
@@ -528,12 +569,18 @@ RulesPlan RulesPlan::compute(const ItemTable& table, const std::vector<MarkRule>
     const std::size_t steps =
         std::max<std::size_t>((rows + mostRowsPerStep - 1) / mostRowsPerStep, 1);
     const std::size_t rowsPerStep = (rows + steps - 1) / steps;
+    if (rowsByRule != nullptr) {
+        rowsByRule->assign(compiled.size(), RuleRows());
+    }
     for (std::size_t stepStart = 0; stepStart < rows; stepStart += rowsPerStep) {
         const std::size_t stepRows = std::min(rowsPerStep, rows - stepStart);
         std::vector<Part> parts(rowPartCount(stepRows));
         forRowParts(stepRows, [&](std::size_t partIndex, std::size_t first, std::size_t end) {
             Part part;
             part.counts.assign(compiled.size(), 0);
+            if (rowsByRule != nullptr) {
+                part.rowsByRule.resize(compiled.size());
+            }
             part.touched = {rows, 0};
             markRows(part, stepStart + first, stepStart + end);
             parts[partIndex] = std::move(part);
@@ -541,6 +588,9 @@ RulesPlan RulesPlan::compute(const ItemTable& table, const std::vector<MarkRule>
         for (const Part& part : parts) {
             for (std::size_t index = 0; index < compiled.size(); ++index) {
                 plan.result_.rules[index].rows += part.counts[index];
+                if (rowsByRule != nullptr) {
+                    (*rowsByRule)[index].append(part.rowsByRule[index]);
+                }
             }
             plan.result_.rowsMet += part.rowsMet;
             plan.result_.rowsChanged += part.rowsChanged;
@@ -551,6 +601,11 @@ RulesPlan RulesPlan::compute(const ItemTable& table, const std::vector<MarkRule>
             RulesPlan stopped;
             stopped.stopped_ = true;
             return stopped;
+        }
+    }
+    if (rowsByRule != nullptr) {
+        for (RuleRows& met : *rowsByRule) {
+            met.settle(rows);
         }
     }
     if (plan.touched_.first >= plan.touched_.end) {

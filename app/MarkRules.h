@@ -95,6 +95,8 @@ struct RuleFile {
 RuleFile parseMarkRules(std::string_view fileBytes);
 // A rule file that reads back as the same rules (line numbers aside).
 std::string formatMarkRules(const std::vector<MarkRule>& rules);
+// A condition's value as a rule file writes it: in quotes where it needs them.
+std::string ruleValueText(std::string_view utf8Value);
 
 struct RuleCount {
     std::size_t line;
@@ -108,6 +110,30 @@ struct RulesResult {
     std::size_t rowsChanged = 0;   // of those, rows whose marks change
 };
 
+// The rows a rule meets, ascending: as a list while they are few, as a bit a
+// row (bit r % 64 of word r / 64) once that is smaller.
+class RuleRows {
+public:
+    std::size_t count() const { return count_; }
+    bool isDense() const { return !bits_.empty(); }
+    const LargeVector<std::uint64_t>& bits() const { return bits_; }
+    const LargeVector<std::uint32_t>& list() const { return list_; }
+    // Rows must come in ascending order.
+    void add(std::size_t row) {
+        list_.push_back(static_cast<std::uint32_t>(row));
+        ++count_;
+    }
+    void append(const RuleRows& later);
+    // Chooses the smaller form for a table of `rows` rows.
+    void settle(std::size_t rows);
+    LargeVector<std::size_t> rows() const;
+
+private:
+    LargeVector<std::uint64_t> bits_;
+    LargeVector<std::uint32_t> list_;
+    std::size_t count_ = 0;
+};
+
 // The first phase: every row's new marks and the counts, without touching the
 // table. Cheap to keep: one byte per row.
 // Rows done so far and all rows; returning false stops the work.
@@ -117,9 +143,11 @@ class RulesPlan {
 public:
     // `skippedRow`: a row no rule meets (the export's header record). When
     // `progress` answers false the plan is empty and `stopped()`.
+    // `rowsByRule`, when given, receives the rows each rule meets, in file order.
     static RulesPlan compute(const ItemTable& table, const std::vector<MarkRule>& rules,
                              std::optional<std::size_t> skippedRow = std::nullopt,
-                             const RulesProgress& progress = {});
+                             const RulesProgress& progress = {},
+                             std::vector<RuleRows>* rowsByRule = nullptr);
     bool stopped() const { return stopped_; }
 
     // The second phase: writes the new marks; returns the rows it may have

@@ -238,6 +238,7 @@ bool Program::isEnabled(CommandId command) const {
         case CommandId::Redo:
             return !busy_ && canRedo();
         case CommandId::Find:
+        case CommandId::EditRules:
         case CommandId::Close:
             return true;
         case CommandId::SelectAll:
@@ -279,6 +280,9 @@ void Program::run(CommandId command) {
         case CommandId::Find:
             view_.showFindWindow();
             break;
+        case CommandId::EditRules:
+            view_.showRulesWindow();
+            break;
         case CommandId::SelectAll:
             view_.selectAllRows(table_.rowCount());
             break;
@@ -306,9 +310,10 @@ void Program::runShortcut(CommandId command) {
 std::vector<Shortcut> Program::shortcuts() {
     std::vector<Shortcut> keys = {
         {{kVirtualEscape}, CommandId::Close}, {{'I', true}, CommandId::Import},
-        {{'R', true}, CommandId::ApplyRules}, {{'Z', true}, CommandId::Undo},
-        {{'Y', true}, CommandId::Redo},       {{'Z', true, true}, CommandId::Redo},
-        {{'F', true}, CommandId::Find},       {{'A', true}, CommandId::SelectAll},
+        {{'R', true}, CommandId::ApplyRules}, {{'R', true, true}, CommandId::EditRules},
+        {{'Z', true}, CommandId::Undo},       {{'Y', true}, CommandId::Redo},
+        {{'Z', true, true}, CommandId::Redo}, {{'F', true}, CommandId::Find},
+        {{'A', true}, CommandId::SelectAll},
     };
     for (int key = 0; key < 9; ++key) {
         keys.push_back({{kFirstFunctionVirtualKey + key}, markCommand(key)});
@@ -329,6 +334,7 @@ std::vector<MenuEntry> Program::listMenu() const {
     std::vector<MenuEntry> menu = {
         entry(CommandId::Import, texts::kImportMenuEntry),
         entry(CommandId::ApplyRules, texts::kRulesMenuEntry),
+        entry(CommandId::EditRules, texts::kEditRulesMenuEntry),
         {},
         entry(CommandId::Undo, texts::undoMenuEntry(history_.undoLabel())),
         entry(CommandId::Redo, texts::redoMenuEntry(history_.redoLabel())),
@@ -800,13 +806,22 @@ void Program::runRulesCommand() {
         showNotice(texts::rulesRefusedNotice(path, *rules.error));
         return;
     }
+    busy.end();
+    applyRules(rules.rules, path);
+}
+
+void Program::applyRules(const std::vector<MarkRule>& rules, const std::string& source) {
+    if (busy_) {
+        return;
+    }
+    BusyScope busy(*this, BusyScope::Stop::OnCancel);
     // All that may run out of memory first; the marks change only after it.
     std::optional<RulesPlan> plan;
     MarkSnapshot before;
     MarkSnapshot after;
     texts::Notice report;
     const bool fits = fitsInMemory([&] {
-        plan = RulesPlan::compute(table_, rules.rules, headerRow(), [&busy](auto done, auto total) {
+        plan = RulesPlan::compute(table_, rules, headerRow(), [&busy](auto done, auto total) {
             return busy.report(texts::applyingRulesProgressText, done, total);
         });
         if (plan->stopped()) {
@@ -819,7 +834,9 @@ void Program::runRulesCommand() {
     busy.end();
     if (!fits) {
         showNotice({texts::NoticeKind::Error, "规则应用失败：",
-                    "内存不足，规则没有应用。\r\n文件：" + path + "\r\n物品的标记没有改变。"});
+                    "内存不足，规则没有应用。\r\n" +
+                        (source.empty() ? "" : "文件：" + source + "\r\n") +
+                        "物品的标记没有改变。"});
         return;
     }
     if (plan->stopped()) {

@@ -13,6 +13,7 @@
 #include "app/KeyBindings.h"
 #include "app/ListOrder.h"
 #include "app/MarkHistory.h"
+#include "app/MarkRules.h"
 #include "app/ProgramState.h"
 #include "app/ProgramWindow.h"
 #include "app/RecordTip.h"
@@ -128,6 +129,13 @@ public:
     // the header's texts where the export has a header.
     std::vector<FieldChoice> findFields() const;
 
+    // Applies the rules as one undo step and tells the report, as a rule file
+    // does; `source` names the file in the notices (empty: the rules window's text).
+    void applyRules(const std::vector<MarkRule>& rules, const std::string& source = {});
+    // The export's header record, which names fields and is no item to rules
+    // and finding by field.
+    std::optional<std::size_t> headerRow() const;
+
     // The tool tip of a row's name cell (UTF-8): the record's fields, or the
     // name where the row has no record.
     std::string nameTip(std::size_t row) const;
@@ -190,9 +198,6 @@ private:
     // The typed pattern as GBK bytes, its runs of "*" made one; nothing when too long.
     static std::optional<std::string> findPattern(std::string_view typedPattern);
     FieldQuery fieldQuery(const FindRequest& request, std::string gbkValue) const;
-    // The export's header record, which names fields and is no item to rules
-    // and finding by field.
-    std::optional<std::size_t> headerRow() const;
     const char* notFoundText(std::size_t field) const;
     void runLoadCommand();
     void runSaveCommand();

@@ -106,6 +106,8 @@ public:
     // Program::keyHelp again.
     virtual void keyStatusChanged() = 0;
     virtual void showFindWindow() = 0;
+    // The rules window (RulesEditor.h), beside the main window.
+    virtual void showRulesWindow() = 0;
     // Closes the window, which ends the program; never refused.
     virtual void closeWindow() = 0;
 

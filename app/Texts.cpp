@@ -604,6 +604,48 @@ Notice rulesReportNotice(const RulesResult& result, bool rowsHaveFields) {
     return notice;
 }
 
+std::string ruleLineNote(MarkLevel level, std::size_t rows) {
+    return std::string(kRuleLevelWords[static_cast<std::size_t>(level)]) + " · " +
+           groupedNumber(rows) + " 行";
+}
+
+std::string rulesTotalText(const std::array<std::size_t, 5>& rowsByLevel, std::size_t wrongLines) {
+    if (wrongLines > 0) {
+        return "有 " + groupedNumber(wrongLines) + " 行有误，改正后才能应用";
+    }
+    std::size_t total = 0;
+    std::string levels;
+    for (std::size_t level = 0; level < rowsByLevel.size(); ++level) {
+        total += rowsByLevel[level];
+        if (rowsByLevel[level] > 0) {
+            levels += (levels.empty() ? "" : " · ") + std::string(kRuleLevelWords[level]) + " " +
+                      groupedNumber(rowsByLevel[level]);
+        }
+    }
+    if (total == 0) {
+        return "合计：没有物品符合规则";
+    }
+    return "合计：" + groupedNumber(total) + " 行取得规则的等级（" + levels + "）";
+}
+
+std::string ruleFieldEntry(const std::string& label, const std::string& value) {
+    return value.empty() ? label : label + "：" + value;
+}
+
+Notice rulesTextRefusedNotice(const RuleError& error) {
+    return {NoticeKind::Error, "规则有误：",
+            ruleErrorText(error) + "\r\n\r\n规则没有应用，物品的标记没有改变。"};
+}
+
+Notice rulesFileNotTextNotice(const std::string& path) {
+    return {NoticeKind::Error, "无法打开规则文件：",
+            "此文件不是 UTF-8 编码的文字（规则文件须存为 UTF-8 编码）。\r\n文件：" + path};
+}
+
+Question discardRulesQuestion() {
+    return {kRulesWindowTitle, "规则尚未保存。打开其他文件会丢弃现在的规则，要继续吗？", false};
+}
+
 std::string cliHelpText() {
     return "用法：\r\n"
            "  bestitem-cli --export 物品文件 [--marks 旧极品文件] [--rules 规则文件]... "

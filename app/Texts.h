@@ -20,6 +20,7 @@
 #include "formats/FileWriter.h"
 #include "formats/LocalDate.h"
 #include "formats/RecoveryFiles.h"
+#include "items/ItemTable.h"
 
 namespace bestitem {
 struct ImportResult;
@@ -248,6 +249,32 @@ Notice rulesRefusedNotice(const std::string& path, const RuleError& error);
 Notice rulesUnreadableNotice(const std::string& path, const ReadProblem& problem);
 // `rowsHaveFields`: some row holds the fields of an export record.
 Notice rulesReportNotice(const RulesResult& result, bool rowsHaveFields = true);
+
+// The rules window: the rule file's grammar, edited with the counts in view.
+inline constexpr const char* kEditRulesMenuEntry = "编辑标记规则(&E)…";
+inline constexpr const char* kRulesWindowTitle = "编辑标记规则";
+inline constexpr const char* kRulesWindowHint =
+    "每行一条规则：等级（极品 贵重 拾取 显示 隐藏），再跟条件，如 极品 $3=5 $4>=10000。"
+    "条件：$字段号、比较符（= != < <= > >= ~ !~）和值；后面的行优先。";
+inline constexpr const char* kRulesFieldsLabel = "字段（双击插入选中物品的值）：";
+inline constexpr const char* kRulesSelectButton = "选中匹配行";
+inline constexpr const char* kRulesApplyButton = "应用";
+inline constexpr const char* kRulesOpenButton = "打开…";
+inline constexpr const char* kRulesSaveButton = "保存…";
+inline constexpr OpenDialogSettings kRulesOpenDialog = {"打开标记规则", "标记规则文件", "*.rules"};
+inline constexpr SaveDialogSettings kRulesSaveDialog = {"标记规则.rules", "保存标记规则",
+                                                        "标记规则文件", "*.rules"};
+// Beside a rule: "贵重 · 1,204 行".
+std::string ruleLineNote(MarkLevel level, std::size_t rows);
+// The whole text: the rows each level would take, later lines winning, and
+// how many lines are wrong.
+std::string rulesTotalText(const std::array<std::size_t, 5>& rowsByLevel, std::size_t wrongLines);
+// A field of the list: "$3 StdMode：5".
+std::string ruleFieldEntry(const std::string& label, const std::string& value);
+inline constexpr const char* kNoRuleOnLineText = "光标所在行没有规则";
+Notice rulesTextRefusedNotice(const RuleError& error);
+Notice rulesFileNotTextNotice(const std::string& path);
+Question discardRulesQuestion();
 
 // The tool tip of a name cell: "$1 123  $2 长剑  $3 StdMode 5".
 inline constexpr const char* kTipFieldSeparator = "  ";

@@ -26,6 +26,7 @@
 #include "app/MarksImport.h"
 #include "app/Program.h"
 #include "app/RecoveryCopy.h"
+#include "app/RulesEditor.h"
 #include "bench/ExportGenerator.h"
 #include "bench/Figures.h"
 #include "bench/SilentWindow.h"
@@ -263,6 +264,31 @@ struct ImportWorkload {
     std::unique_ptr<Program> program;
 };
 ImportWorkload importWorkload;
+
+// The rules window on the million rows: the ten rules counted, then one line
+// edited at a time, each edit followed by its counts and the total. The
+// median of 20 edits, in seconds.
+double rulesLiveEditMedian() {
+    RulesEditor editor(*importWorkload.program, importWorkload.window, importWorkload.window);
+    std::string text = kTenRules;
+    editor.setText(text);
+    editor.totals();
+    const std::size_t edited = text.find("拾取 $3>=5000") + std::string_view("拾取 $3>=").size();
+    std::vector<double> seconds;
+    for (int edit = 0; edit < 20; ++edit) {
+        text.replace(edited, 4, std::to_string(5000 + edit * 10));
+        const auto start = std::chrono::steady_clock::now();
+        editor.setText(text);
+        for (std::size_t line = 0; line < editor.lineCount(); ++line) {
+            benchmark::DoNotOptimize(editor.lineNote(line));
+        }
+        benchmark::DoNotOptimize(editor.totals());
+        seconds.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::nth_element(seconds.begin(), seconds.begin() + 10, seconds.end());
+    return seconds[10];
+}
 
 void importMarks(benchmark::State& state) {
     for (auto _ : state) {
@@ -548,6 +574,7 @@ int main(int argc, char** argv) {
          "--rules", rulesPath, "--date", "2019-11-22", "--out", (folder / "merged.ini").string()},
         5, "/dev/null", {}, &cliFailed);
     const Results results = runBenchmarks();
+    const double liveEdit = rulesLiveEditMedian();
 
     const double megabytes = static_cast<double>(workload.text.size()) / 1e6;
     std::cout << "# export: " << kRecords << " records, " << megabytes
@@ -574,7 +601,8 @@ int main(int argc, char** argv) {
     printFigure("build_text_1m", results.bytesPerSecond("build_text") / 1e9, "GB/s", ">=", 1,
                 "GB/s");
 
-    printFigure("rules_apply_10_1m", results.seconds("rules_apply") * 1e3, "ms", "<=", 150, "ms");
+    printFigure("rules_apply_10_1m", results.seconds("rules_apply") * 1e3, "ms", "<=", 100, "ms");
+    printFigure("rules_live_edit_1m", liveEdit * 1e3, "ms", "<=", 100, "ms");
     printFigure("field_find_1m", results.seconds("field_find") * 1e3, "ms", "<=", 25, "ms");
     printFigure("sort_by_numeric_field_1m", results.seconds("sort_by_field") * 1e3, "ms", "<=", 150,
                 "ms");

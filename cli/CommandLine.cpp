@@ -72,6 +72,7 @@ public:
     void showCaption(const std::string&) override {}
     void keyStatusChanged() override {}
     void showFindWindow() override {}
+    void showRulesWindow() override {}
     void closeWindow() override {}
     bool showBusy(const BusyReport&) override { return true; }  // nobody cancels
     void endBusy() override {}

@@ -34,6 +34,7 @@
 #include "shell/ItemList.h"
 #include "shell/ItemTableModel.h"
 #include "shell/RowSelectionModel.h"
+#include "shell/RulesWindow.h"
 #include "shell/UiText.h"
 
 namespace bestitem {
@@ -182,7 +183,8 @@ MainWindow::MainWindow(ProgramDialogs& dialogs, ProgramClock clock, RecoveryFold
       forwardingKeys_(std::make_unique<ForwardingKeys>(*this)),
       program_(std::make_unique<Program>(static_cast<ProgramView&>(*this), dialogs,
                                          *forwardingKeys_, std::move(clock),
-                                         std::move(recoveryFolders))) {
+                                         std::move(recoveryFolders))),
+      dialogs_(dialogs) {
     setObjectName(QString::fromUtf8(layout::kWindowName));
     setWindowTitle(uiText(program_->caption()));
     // As drawn, and no smaller than the controls need, the list a few rows high.
@@ -218,6 +220,8 @@ void MainWindow::createShortcuts(QWidget& target) {
 }
 
 MainWindow::~MainWindow() {
+    // Its editor reads the program: it goes before the program does.
+    delete rulesWindow_;
     // The list views the program's table: let it go first.
     delete list_;
     delete model_;
@@ -486,15 +490,17 @@ void MainWindow::showListMenu(const QPoint& position) {
     menu->exec(list_->viewport()->mapToGlobal(position));
 }
 
+std::optional<std::size_t> MainWindow::currentRow() const {
+    const QModelIndex current = list_->currentIndex();
+    if (!current.isValid()) {
+        return std::nullopt;
+    }
+    return model_->tableRow(current.row());
+}
+
 FindWindow& MainWindow::findWindow() {
     if (findWindow_ == nullptr) {
-        findWindow_ = new FindWindow(this, *program_, [this]() -> std::optional<std::size_t> {
-            const QModelIndex current = list_->currentIndex();
-            if (!current.isValid()) {
-                return std::nullopt;
-            }
-            return model_->tableRow(current.row());
-        });
+        findWindow_ = new FindWindow(this, *program_, [this] { return currentRow(); });
         createShortcuts(*findWindow_);
         connect(findWindow_, &FindWindow::hidden, this, [this] { showSelectionUnfocused(false); });
     }
@@ -515,24 +521,70 @@ void MainWindow::showSelectionUnfocused(bool shown) {
     list_->setPalette(palette);
 }
 
+void MainWindow::showRulesWindow() {
+    RulesWindow& window = rulesWindow();
+    showSelectionUnfocused(true);
+    if (!window.isVisible()) {
+        placeBeside(window);
+    }
+    window.show();
+    window.raise();
+    window.activateWindow();
+    logEvent("rules window");
+}
+
 void MainWindow::showFindWindow() {
     FindWindow& window = findWindow();
     showSelectionUnfocused(true);
     if (!window.isVisible()) {
-        // Beside the main window, not over the rows it finds.
         window.adjustSize();
-        const QRect frame = frameGeometry();
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const QRect area = screen != nullptr ? screen->availableGeometry() : frame;
-        const layout::Rect place = layout::besideWindow(
-            {frame.x(), frame.y(), frame.width(), frame.height()}, window.frameGeometry().width(),
-            window.frameGeometry().height(), {area.x(), area.y(), area.width(), area.height()});
-        window.move(place.left, place.top);
+        placeBeside(window);
     }
     window.show();
     window.raise();
     window.activateWindow();
     logEvent("find window");
+}
+
+// Beside the main window, not over the rows it finds or marks.
+void MainWindow::placeBeside(QWidget& window) {
+    const QRect frame = frameGeometry();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen != nullptr ? screen->availableGeometry() : frame;
+    const layout::Rect place = layout::besideWindow(
+        {frame.x(), frame.y(), frame.width(), frame.height()}, window.frameGeometry().width(),
+        window.frameGeometry().height(), {area.x(), area.y(), area.width(), area.height()});
+    window.move(place.left, place.top);
+}
+
+RulesWindow& MainWindow::rulesWindow() {
+    if (rulesWindow_ == nullptr) {
+        rulesWindow_ = new RulesWindow(
+            this,
+            std::make_unique<RulesEditor>(*program_, static_cast<ProgramView&>(*this), dialogs_,
+                                          keptRulesPath_),
+            [this] { return currentRow(); });
+        // The marking keys act from the rules window as from the list; its
+        // other keys are the text's own.
+        for (const Shortcut& shortcut : Program::shortcuts()) {
+            if (keyOfCommand(shortcut.command) < 0) {
+                continue;
+            }
+            auto* made = new QShortcut(keySequence(shortcut.keys), rulesWindow_);
+            made->setContext(Qt::WindowShortcut);
+            connect(made, &QShortcut::activated, this,
+                    [this, command = shortcut.command] { program_->runShortcut(command); });
+        }
+        connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, rulesWindow_,
+                [this] {
+                    if (rulesWindow_->isVisible()) {
+                        rulesWindow_->refreshFields();
+                    }
+                });
+        connect(rulesWindow_, &RulesWindow::hidden, this,
+                [this] { showSelectionUnfocused(false); });
+    }
+    return *rulesWindow_;
 }
 
 void MainWindow::closeWindow() {
@@ -625,6 +677,9 @@ void MainWindow::showPath(const std::string& path) {
 
 void MainWindow::rowsAppended(std::size_t first, std::size_t count) {
     model_->rowsAppended(first, count);
+    if (rulesWindow_ != nullptr && rulesWindow_->isVisible()) {
+        rulesWindow_->refresh();
+    }
     if (eventLogIsOn() && model_->rowCount() > 0) {
         rowsUnpainted_ = true;
         // Where the rows are, for the end-to-end tests' clicks.

@@ -18,6 +18,7 @@ class QTableView;
 namespace bestitem {
 
 class FindWindow;
+class RulesWindow;
 class GlobalKeys;
 class ItemTableModel;
 class RowSelectionModel;
@@ -62,6 +63,10 @@ public:
 
     // The find window, made on first use.
     FindWindow& findWindow();
+    // The rules window, made on first use; its text is kept at `path` between
+    // runs (empty: nowhere).
+    RulesWindow& rulesWindow();
+    void keepRulesTextAt(std::string path) { keptRulesPath_ = std::move(path); }
     // The list's context menu as it would show now; the caller runs it.
     std::unique_ptr<QMenu> makeListMenu();
 
@@ -83,6 +88,10 @@ private:
     void createShortcuts(QWidget& target);
     void showListMenu(const QPoint& position);
     void showSelectionUnfocused(bool shown);
+    // The list's current row, which the find and rules windows start from.
+    std::optional<std::size_t> currentRow() const;
+    // Moves a window that is not showing yet beside this one.
+    void placeBeside(QWidget& window);
     void switchOnSkin();
     void logPlaces();
     // The controls where the window's size puts them.
@@ -104,6 +113,7 @@ private:
     void setColumnWidth(int column, int width) override;
     void listChanged(std::span<const std::size_t> selectedRows) override;
     void showFindWindow() override;
+    void showRulesWindow() override;
     void closeWindow() override;
     bool showBusy(const BusyReport& report) override;
     void endBusy() override;
@@ -113,6 +123,9 @@ private:
     std::unique_ptr<Program> program_;
     std::map<layout::ControlId, QWidget*> controls_;
     QPointer<FindWindow> findWindow_;
+    ProgramDialogs& dialogs_;
+    QPointer<RulesWindow> rulesWindow_;
+    std::string keptRulesPath_;
     ItemTableModel* model_ = nullptr;
     RowSelectionModel* selection_ = nullptr;
     bool rowsUnpainted_ = false;    // for the event log's "rows painted"

@@ -8,6 +8,7 @@
 
 #include "app/EventLog.h"
 #include "app/ProgramVersion.h"
+#include "app/RulesEditor.h"
 #include "app/StartFolder.h"
 #include "formats/DirectoryEntry.h"
 #include "shell/MainWindow.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
         bestitem::MainWindow window(dialogs, {}, bestitem::defaultRecoveryFolders());
         dialogs.setOwner(&window);
         window.program().useSettings(bestitem::UserSettings::usual());
+        window.keepRulesTextAt(bestitem::keptRulesTextPath());
         window.show();
         window.activateWindow();
         window.raise();

@@ -4,20 +4,13 @@
 
 #include "formats/win32/WideText.h"
 #include "win32/Dpi.h"
+#include "win32/SideWindow.h"
 
 namespace bestitem::win32 {
 namespace {
 
 constexpr wchar_t kClass[] = L"BestItemToolFind";
 constexpr int kSelectAllId = 2001;
-
-std::wstring textOf(HWND control) {
-    const int length = ::GetWindowTextLengthW(control);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    ::GetWindowTextW(control, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(length));
-    return text;
-}
 
 }  // namespace
 
@@ -28,35 +21,14 @@ FindItemsWindow::FindItemsWindow(HWND owner, HFONT font, int dpi, Program& progr
       currentRow_(std::move(currentRow)),
       shownOrHidden_(std::move(shownOrHidden)),
       owner_(owner) {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = &FindItemsWindow::procedure;
-    windowClass.hInstance = ::GetModuleHandleW(nullptr);
-    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = kClass;
-    ::RegisterClassExW(&windowClass);
-
-    const auto at = [dpi](int length) { return scaled(length, dpi); };
-    const int kWidth = at(400);
-    const int kClientHeight = at(150);
-    RECT outer{0, 0, kWidth, kClientHeight};
-    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    ::AdjustWindowRectEx(&outer, style, FALSE, WS_EX_TOOLWINDOW);
-    RECT frame{};
-    ::GetWindowRect(owner, &frame);
-    window_ =
-        ::CreateWindowExW(WS_EX_TOOLWINDOW, kClass, widen(texts::kFindTitle).c_str(), style,
-                          frame.right - kWidth - 20, frame.top + 60, outer.right - outer.left,
-                          outer.bottom - outer.top, owner, nullptr, windowClass.hInstance, this);
+    registerSideWindowClass(kClass, &FindItemsWindow::procedure,
+                            reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+    window_ = createSideWindow(owner, kClass, texts::kFindTitle, scaled(400, dpi), scaled(150, dpi),
+                               this);
     auto child = [&](const wchar_t* kind, const std::string& text, DWORD childStyle, int x, int y,
                      int width, int height, int id, DWORD exStyle = 0) {
-        HWND made = ::CreateWindowExW(
-            exStyle, kind, widen(text).c_str(), WS_CHILD | WS_VISIBLE | childStyle, at(x), at(y),
-            at(width), at(height), window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-            ::GetModuleHandleW(nullptr), nullptr);
-        ::SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        return made;
+        return createChild(window_, font, dpi, kind, text, childStyle, x, y, width, height, id,
+                           exStyle);
     };
     child(WC_STATICW, texts::kFindFieldLabel, SS_LEFT, 10, 13, 40, 18, 0);
     fields_ =
@@ -101,21 +73,7 @@ void FindItemsWindow::refreshFields() {
 void FindItemsWindow::show() {
     refreshFields();
     if (!::IsWindowVisible(window_)) {
-        // Beside the main window, not over the rows it finds.
-        RECT frame{};
-        ::GetWindowRect(owner_, &frame);
-        RECT own{};
-        ::GetWindowRect(window_, &own);
-        MONITORINFO monitor{};
-        monitor.cbSize = sizeof(monitor);
-        ::GetMonitorInfoW(::MonitorFromWindow(owner_, MONITOR_DEFAULTTONEAREST), &monitor);
-        const RECT& work = monitor.rcWork;
-        const layout::Rect place = layout::besideWindow(
-            {frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top},
-            own.right - own.left, own.bottom - own.top,
-            {work.left, work.top, work.right - work.left, work.bottom - work.top});
-        ::SetWindowPos(window_, nullptr, place.left, place.top, 0, 0,
-                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        placeBesideOwner(window_, owner_);
         shownOrHidden_(true);
     }
     ::ShowWindow(window_, SW_SHOW);
@@ -130,12 +88,7 @@ bool FindItemsWindow::takeMessage(MSG& message) {
 
 LRESULT CALLBACK FindItemsWindow::procedure(HWND window, UINT message, WPARAM wParam,
                                             LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        ::SetWindowLongPtrW(
-            window, GWLP_USERDATA,
-            reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<FindItemsWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* self = sideWindowSelf<FindItemsWindow>(window, message, lParam);
     if (self != nullptr && message == WM_COMMAND) {
         switch (LOWORD(wParam)) {
             case IDOK:
@@ -172,11 +125,11 @@ Program::FindRequest FindItemsWindow::request() const {
             op >= 0 ? static_cast<FieldOperator>(
                           ::SendMessageW(operators_, CB_GETITEMDATA, static_cast<WPARAM>(op), 0))
                     : FieldOperator::Contains,
-            narrow(textOf(value_))};
+            narrow(windowText(value_))};
 }
 
 std::wstring FindItemsWindow::statusText() const {
-    return textOf(status_);
+    return windowText(status_);
 }
 
 void FindItemsWindow::findNext() {

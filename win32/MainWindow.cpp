@@ -75,6 +75,7 @@ std::string placeText(const RECT& place) {
 MainWindow::MainWindow(HINSTANCE instance, ProgramDialogs& dialogs, ProgramClock clock,
                        RecoveryFolders recoveryFolders)
     : instance_(instance),
+      dialogs_(dialogs),
       program_(static_cast<ProgramView&>(*this), dialogs, static_cast<KeyGrabber&>(*this),
                std::move(clock), std::move(recoveryFolders)) {
     registerClasses(instance, &MainWindow::windowProcedure);
@@ -99,6 +100,7 @@ MainWindow::MainWindow(HINSTANCE instance, ProgramDialogs& dialogs, ProgramClock
 
 MainWindow::~MainWindow() {
     findWindow_.reset();
+    rulesWindow_.reset();
     if (::IsWindow(window_)) {
         ::DestroyWindow(window_);
     }
@@ -347,17 +349,35 @@ bool MainWindow::takeFindWindowMessage(MSG& message) {
     return findWindow_ && findWindow_->takeMessage(message);
 }
 
+std::optional<std::size_t> MainWindow::focusedRow() const {
+    const int focused = ListView_GetNextItem(list_->handle(), -1, LVNI_FOCUSED);
+    if (focused < 0) {
+        return std::nullopt;
+    }
+    return list_->tableRow(focused);
+}
+
+bool MainWindow::takeRulesWindowMessage(MSG& message) {
+    return rulesWindow_ && rulesWindow_->takeMessage(message);
+}
+
+void MainWindow::showRulesWindow() {
+    if (!rulesWindow_) {
+        rulesWindow_ = std::make_unique<RulesWindow>(
+            window_, font_, dpi_,
+            std::make_unique<RulesEditor>(program_, static_cast<ProgramView&>(*this), dialogs_,
+                                          keptRulesPath_),
+            [this] { return focusedRow(); },
+            [this](bool shown) { list_->showSelectionAlways(shown); });
+    }
+    rulesWindow_->show();
+    logEvent("rules window");
+}
+
 void MainWindow::showFindWindow() {
     if (!findWindow_) {
         findWindow_ = std::make_unique<FindItemsWindow>(
-            window_, font_, dpi_, program_,
-            [this]() -> std::optional<std::size_t> {
-                const int focused = ListView_GetNextItem(list_->handle(), -1, LVNI_FOCUSED);
-                if (focused < 0) {
-                    return std::nullopt;
-                }
-                return list_->tableRow(focused);
-            },
+            window_, font_, dpi_, program_, [this] { return focusedRow(); },
             // While it is open the list shows what it found, without the focus;
             // once it closes the list has the focus.
             [this](bool shown) {
@@ -791,6 +811,9 @@ void MainWindow::showPath(const std::string& path) {
 
 void MainWindow::rowsAppended(std::size_t first, std::size_t count) {
     list_->rowsAppended(first, count);
+    if (rulesWindow_ && ::IsWindowVisible(rulesWindow_->handle())) {
+        rulesWindow_->refresh();
+    }
     RECT row{};
     if (eventLogIsOn() && ListView_GetItemRect(list_->handle(), 0, &row, LVIR_BOUNDS)) {
         // Where the rows are, for the end-to-end tests' clicks.

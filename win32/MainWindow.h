@@ -14,6 +14,7 @@
 #include "app/ProgramWindow.h"
 #include "win32/FindItemsWindow.h"
 #include "win32/ItemListView.h"
+#include "win32/RulesWindow.h"
 
 namespace bestitem::win32 {
 
@@ -38,6 +39,10 @@ public:
     HWND control(layout::ControlId id) const { return controls_.at(id); }
     // The find window, while it exists.
     FindItemsWindow* findWindow() { return findWindow_.get(); }
+    // The rules window, once asked for; its text is kept at `path` between
+    // runs (empty: nowhere).
+    RulesWindow* rulesWindow() { return rulesWindow_.get(); }
+    void keepRulesTextAt(std::string path) { keptRulesPath_ = std::move(path); }
     void show(int how);
 
     // Keys the window takes before the dialog manager sees them: the window's
@@ -46,6 +51,8 @@ public:
     bool takeKey(const MSG& message);
     // The find window's keys, while it shows.
     bool takeFindWindowMessage(MSG& message);
+    // The rules window's keys, while it shows.
+    bool takeRulesWindowMessage(MSG& message);
     // The list's context menu as it would show now; menu item ids are CommandIds + 1.
     HMENU makeListMenu();
 
@@ -58,6 +65,8 @@ private:
     LRESULT onChildMessage(HWND child, UINT message, WPARAM wParam, LPARAM lParam);
     void createControls();
     void paintGroupBox(HWND box);
+    // The list's current row, which the find and rules windows start from.
+    std::optional<std::size_t> focusedRow() const;
     void drawLabel(const DRAWITEMSTRUCT& item);
     void showListMenu(LPARAM where);
     void takeDroppedFiles(HDROP drop);
@@ -87,6 +96,7 @@ private:
     void listChanged(std::span<const std::size_t> selectedRows) override;
     LargeVector<std::size_t> selectedRows() override;
     void showFindWindow() override;
+    void showRulesWindow() override;
     void closeWindow() override;
     bool showBusy(const BusyReport& report) override;
     void endBusy() override;
@@ -110,6 +120,9 @@ private:
     HWND focused_ = nullptr;  // the control with the focus when the window was last active
     std::wstring tipText_;
     std::unique_ptr<FindItemsWindow> findWindow_;
+    ProgramDialogs& dialogs_;
+    std::unique_ptr<RulesWindow> rulesWindow_;
+    std::string keptRulesPath_;
     HotKeyId highestKeyId_ = 0;
     HWND progressWindow_ = nullptr;
     HWND progressText_ = nullptr;

@@ -76,6 +76,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
                                            bestitem::defaultRecoveryFolders());
         dialogs.setOwner(window.handle(), window.font());
         window.program().useSettings(bestitem::UserSettings::usual());
+        window.keepRulesTextAt(bestitem::keptRulesTextPath());
         window.show(show);
         window.program().offerRecovery();  // over the window, which shows now
         if (!files.empty()) {
@@ -84,6 +85,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
         MSG message;
         while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
             if (window.takeKey(message) || window.takeFindWindowMessage(message) ||
+                window.takeRulesWindowMessage(message) ||
                 ::IsDialogMessageW(window.handle(), &message)) {
                 continue;
             }

@@ -31,6 +31,7 @@ TEST_F(CommandTest, TheListMenuFollowsTheProgramsState) {
     using Lines = std::vector<std::string>;
     const Lines empty = {"导入极品文件标记(&I)…\tCtrl+I",
                          "应用标记规则(&G)…\tCtrl+R",
+                         "编辑标记规则(&E)…\tCtrl+Shift+R",
                          "-",
                          "撤销(&U)\tCtrl+Z (off)",
                          "重做(&R)\tCtrl+Y (off)",
@@ -53,7 +54,7 @@ TEST_F(CommandTest, TheListMenuFollowsTheProgramsState) {
 
     load("1;A;x\r\n2;B;y");
     Lines loaded = empty;
-    for (std::size_t line = 7; line < loaded.size(); ++line) {
+    for (std::size_t line = 8; line < loaded.size(); ++line) {
         if (loaded[line] != "-") {
             loaded[line].resize(loaded[line].size() - 6);  // no " (off)"
         }
@@ -62,11 +63,11 @@ TEST_F(CommandTest, TheListMenuFollowsTheProgramsState) {
 
     pressKey(4);
     Lines afterKey = loaded;
-    afterKey[3] = "撤销 F5 全部极品(&U)\tCtrl+Z";
+    afterKey[4] = "撤销 F5 全部极品(&U)\tCtrl+Z";
     EXPECT_EQ(menuLines(program), afterKey);
     program.run(CommandId::Undo);
     Lines afterUndo = loaded;
-    afterUndo[4] = "重做 F5 全部极品(&R)\tCtrl+Y";
+    afterUndo[5] = "重做 F5 全部极品(&R)\tCtrl+Y";
     EXPECT_EQ(menuLines(program), afterUndo);
 
     // During a long load only finding and marking stay on: the menu can show
@@ -77,11 +78,12 @@ TEST_F(CommandTest, TheListMenuFollowsTheProgramsState) {
         const Lines busy = menuLines(program);
         EXPECT_EQ(busy[0], "导入极品文件标记(&I)…\tCtrl+I (off)");
         EXPECT_EQ(busy[1], "应用标记规则(&G)…\tCtrl+R (off)");
-        EXPECT_EQ(busy[4], "重做 F5 全部极品(&R)\tCtrl+Y (off)");
-        EXPECT_EQ(busy[6], "查找物品(&F)…\tCtrl+F");
-        EXPECT_EQ(busy[7], "全选(&A)\tCtrl+A");
-        EXPECT_EQ(busy[8], "显示字段列… (off)");
-        EXPECT_EQ(busy[10], "极品(&1)\tF1");
+        EXPECT_EQ(busy[2], "编辑标记规则(&E)…\tCtrl+Shift+R");
+        EXPECT_EQ(busy[5], "重做 F5 全部极品(&R)\tCtrl+Y (off)");
+        EXPECT_EQ(busy[7], "查找物品(&F)…\tCtrl+F");
+        EXPECT_EQ(busy[8], "全选(&A)\tCtrl+A");
+        EXPECT_EQ(busy[9], "显示字段列… (off)");
+        EXPECT_EQ(busy[11], "极品(&1)\tF1");
         checked = true;
         return true;
     };

@@ -27,6 +27,7 @@ public:
     std::string caption;
     int keyStatusChanges = 0;
     int findWindowsShown = 0;
+    int rulesWindowsShown = 0;
     bool closed = false;
     std::vector<BusyReport> busyReports;
     int busyEnded = 0;
@@ -54,6 +55,7 @@ public:
     void showCaption(const std::string& text) override { caption = text; }
     void keyStatusChanged() override { ++keyStatusChanges; }
     void showFindWindow() override { ++findWindowsShown; }
+    void showRulesWindow() override { ++rulesWindowsShown; }
     void closeWindow() override { closed = true; }
     bool showBusy(const BusyReport& report) override {
         busyReports.push_back(report);

@@ -777,5 +777,65 @@ TEST_F(WindowTest, FieldColumnsHeaderClicksAndAResizedWindow) {
     EXPECT_EQ(label.top, scale(8));
 }
 
+// The rules window as a user works it: type two lines, see the counts, insert
+// a field, apply with Ctrl+Enter, save, Esc, Ctrl+Z.
+TEST_F(WindowTest, TheRulesWindowCountsAppliesAndSaves) {
+    load("Index;Name;StdMode;Price\r\n1;Sword;5;12000\r\n2;Potion;3;50\r\n3;Shield;5;800");
+    window.program().run(CommandId::EditRules);
+    pump();
+    win32::RulesWindow* rules = window.rulesWindow();
+    ASSERT_NE(rules, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(rules->handle()));
+    RECT own{}, main{}, overlap{};
+    ::GetWindowRect(rules->handle(), &own);
+    ::GetWindowRect(window.handle(), &main);
+    EXPECT_FALSE(::IntersectRect(&overlap, &own, &main));
+    HWND text = rules->textField();
+    const auto type = [&](const wchar_t* typed) {
+        ::SendMessageW(text, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(typed));
+        pump();
+    };
+    type(L"拾取 $3=5\r\n极品 $4>=10000");
+    EXPECT_EQ(rules->noteOf(0), L"拾取 · 2 行");
+    EXPECT_EQ(rules->noteOf(1), L"极品 · 1 行");
+    EXPECT_EQ(rules->totalText(), L"合计：2 行取得规则的等级（极品 1 · 拾取 1）");
+
+    clickRow(2);  // Potion: its fields go in with its values
+    rules->refresh();
+    EXPECT_EQ(::SendMessageW(rules->fieldList(), LB_GETCOUNT, 0, 0), 4);
+    type(L"\r\n显示");
+    rules->insertField(1);
+    EXPECT_EQ(rules->noteOf(2), L"显示 · 1 行");
+
+    const auto key = [&](HWND target, int virtualKey, bool control) {
+        holdKeys(control, false);
+        MSG message{};
+        message.hwnd = target;
+        message.message = WM_KEYDOWN;
+        message.wParam = static_cast<WPARAM>(virtualKey);
+        const bool taken = window.takeRulesWindowMessage(message);
+        holdKeys(false, false);
+        pump();
+        return taken;
+    };
+    EXPECT_TRUE(key(text, VK_RETURN, true));  // Ctrl+Enter applies
+    EXPECT_EQ(cellText(1, 2), L"√");
+    EXPECT_EQ(cellText(2, 5), L"√");
+    ASSERT_FALSE(dialogs.notices.empty());
+    EXPECT_EQ(dialogs.notices.back().title, "规则应用完成：");
+
+    dialogs.savePaths.push_back(dir.file("mine.rules"));
+    rules->save();
+    EXPECT_EQ(readBytes(dir.file("mine.rules")), "拾取 $3=5\n极品 $4>=10000\n显示 $2=Potion\n");
+
+    EXPECT_TRUE(key(text, VK_TAB, false));
+    EXPECT_EQ(::GetFocus(), rules->fieldList());
+    EXPECT_TRUE(key(text, VK_ESCAPE, false));
+    EXPECT_FALSE(::IsWindowVisible(rules->handle()));
+    EXPECT_TRUE(::IsWindow(window.handle()));
+    EXPECT_TRUE(press(window.list().handle(), 'Z', true));
+    EXPECT_EQ(cellText(1, 2), L"");
+}
+
 }  // namespace
 }  // namespace bestitem::testing
