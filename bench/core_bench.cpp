@@ -96,10 +96,9 @@ void readerFromDisk(benchmark::State& state) {
 // export (0) against its UTF-8 twin (1), converted as the rows are made.
 void readerByForm(benchmark::State& state) {
     const std::string& path = state.range(0) == 0 ? workload.path : workload.utf8Path;
+    // As the program loads: the file read, then converted and listed.
     for (auto _ : state) {
-        state.PauseTiming();
         FileBytes file = FileBytes::readWhole(path);
-        state.ResumeTiming();
         ItemTable table;
         bool readAgain = false;
         std::optional<ConvertedExport> converted = convertExportInPlace(file, readAgain);
