@@ -4,6 +4,7 @@
 
 #include "app/WindowLayout.h"
 #include "shell/HeaderPictures.h"
+#include "shell/UiText.h"
 
 namespace bestitem {
 namespace {
@@ -16,10 +17,7 @@ Qt::Alignment columnAlignment(int column) {
 }  // namespace
 
 ItemTableModel::ItemTableModel(const ItemTable& table, QObject* parent)
-    : QAbstractTableModel(parent),
-      table_(table),
-      decoder_("GB18030"),
-      headerIcons_(headerPictures()) {}
+    : QAbstractTableModel(parent), table_(table), headerIcons_(headerPictures()) {}
 
 void ItemTableModel::rowsAppended(std::size_t first, std::size_t count) {
     if (count == 0 || static_cast<int>(first) != rows_) {
@@ -48,8 +46,7 @@ int ItemTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QString ItemTableModel::decode(std::string_view bytes) const {
-    decoder_.resetState();
-    return decoder_.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return gbkText(bytes);
 }
 
 QVariant ItemTableModel::data(const QModelIndex& index, int role) const {
