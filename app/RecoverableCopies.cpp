@@ -223,7 +223,8 @@ RecoverySearch findRecoverable(const std::string& folder) {
     if (folder.empty()) {
         return search;
     }
-    // Temporary files of saves an older version made here, cut short by a kill.
+    // No save writes into this folder: a save's temporary file found here is a
+    // leftover, cut short by a kill, and goes.
     for (const std::string& name : folderEntryNames(folder)) {
         if (name.starts_with(".bestitem-") &&
             entryKind(joinPath(folder, name)) == EntryKind::OwnFile) {
