@@ -48,7 +48,7 @@ struct Work {
     bool unsaved = false;
     recovery::RecordBytes rowsRecord;  // Rows: not yet sealed
     std::uint64_t rowCount = 0;
-    recovery::MarkRows marks;  // Marks
+    MarkSnapshot marks;  // Marks
 };
 
 }  // namespace
@@ -111,12 +111,6 @@ public:
         return trouble_;
     }
 
-    // Memory of an earlier hand-over, for the next one.
-    LargeVector<std::uint8_t> takeSpare() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return std::move(spare_);
-    }
-
 private:
     void stop() {
         {
@@ -160,17 +154,8 @@ private:
             if (written && !batch.empty()) {
                 logEvent("copy written");
             }
-            LargeVector<std::uint8_t> spare;
-            for (Work& work : batch) {
-                if (work.marks.bits.capacity() > spare.capacity()) {
-                    spare = std::move(work.marks.bits);
-                }
-            }
             batch.clear();
             lock.lock();
-            if (spare.capacity() > spare_.capacity()) {
-                spare_ = std::move(spare);
-            }
             attempted_ = std::max(attempted_, target);
             failed_ = !written;
             if (written) {
@@ -196,7 +181,7 @@ private:
                     break;
                 case Work::Kind::Marks:
                     marks_.assign(work.marks);
-                    spans_.push_back({work.marks.first, work.marks.first + work.marks.count});
+                    spans_.push_back(work.marks.rows());
                     break;
                 case Work::Kind::State:
                     stateChanged_ = true;
@@ -395,7 +380,6 @@ private:
     bool stop_ = false;
     bool stopped_ = false;
     std::string copyPath_;
-    LargeVector<std::uint8_t> spare_;
     std::optional<RecoveryTrouble> trouble_;
 
     // The writing thread's own, and the caller's once it has ended.
@@ -482,9 +466,8 @@ void RecoveryWriter::catchUp() {
         works[0].rowCount = end - from;
         // Rows come with empty marks but from an import into an empty list or
         // a restored copy; marks that come with rows were never saved here.
-        recovery::MarkRows marks = recovery::MarkRows::take(table, from, end - from);
-        if (!marks.customs.empty() || std::any_of(marks.bits.begin(), marks.bits.end(),
-                                                  [](std::uint8_t bits) { return bits != 0; })) {
+        MarkSnapshot marks = MarkSnapshot::take(table, {from, end});
+        if (marks.anyMarks()) {
             Work& marked = works.emplace_back();
             marked.kind = Work::Kind::Marks;
             marked.time = works[0].time;
@@ -515,8 +498,7 @@ void RecoveryWriter::marksChanged(const ItemTable& table, RowSpan rows, bool uns
         works[0].unsaved = unsavedMarks;
         if (rows.first < end) {
             works[0].kind = Work::Kind::Marks;
-            works[0].marks =
-                recovery::MarkRows::take(table, rows.first, end - rows.first, worker_->takeSpare());
+            works[0].marks = MarkSnapshot::take(table, {rows.first, end});
         }
         worker_->post(std::move(works));
     } catch (const std::bad_alloc&) {

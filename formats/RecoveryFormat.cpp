@@ -102,40 +102,46 @@ void writeMarks(ByteWriter<std::string>& out, const MarkCells& marks, std::uint6
 
 // Rows as runs against the marks before them; false when the runs do not
 // cover the rows exactly.
-bool readRuns(ByteReader& in, const MarkCells& before, MarkRows& rows) {
+// Rows that kept their marks are left as they are in `marks`.
+bool readRuns(ByteReader& in, std::uint64_t first, std::uint64_t count, MarkCells& marks) {
     ByteReader runs(in.text());
     if (!in.ok()) {
         return false;
     }
     std::uint64_t index = 0;
-    while (index < rows.count && runs.left() > 0) {
+    while (index < count && runs.left() > 0) {
         const std::uint64_t run = runs.varint();
         const bool set = (run & 1) != 0;
         const std::uint64_t length = set ? run >> kRunLengthShift : run >> 1;
         const auto pattern = static_cast<std::uint8_t>((run >> 1) & 0x0F);
-        if (!runs.ok() || length == 0 || length > rows.count - index) {
+        if (!runs.ok() || length == 0 || length > count - index) {
             return false;
         }
         for (std::uint64_t n = 0; n < length; ++n, ++index) {
-            rows.bits[index] = set ? pattern : before.bits(rows.first + index);
+            if (set) {
+                marks.setBits(first + index, pattern);
+            }
         }
     }
-    return index == rows.count && runs.left() == 0;
+    return index == count && runs.left() == 0;
 }
 
-bool readMarks(ByteReader& in, std::uint64_t first, std::uint64_t count, MarkRows& rows,
-               const MarkCells* before = nullptr) {
-    rows.first = first;
-    rows.count = count;
+// Rows [first, first + count) of `marks`, read in place; rows the marks lack
+// are added once the form is known to hold them. Runs against the marks before
+// (`runsAllowed`) leave the rows that kept theirs.
+bool readMarks(ByteReader& in, std::uint64_t first, std::uint64_t count, MarkCells& marks,
+               bool runsAllowed = false) {
     const std::uint8_t form = in.u8();
     const bool uniform = form == kUniform;
-    if (!in.ok() || form > kRuns || (form == kRuns && before == nullptr) ||
+    if (!in.ok() || form > kRuns || (form == kRuns && !runsAllowed) ||
         (form == kNibbles && (count + 1) / 2 > in.left())) {
         return false;
     }
-    rows.bits.resize(count);
+    if (marks.rowCount() < first + count) {
+        marks.addRows(first + count - marks.rowCount());
+    }
     if (form == kRuns) {
-        if (!readRuns(in, *before, rows)) {
+        if (!readRuns(in, first, count, marks)) {
             return false;
         }
     } else if (uniform) {
@@ -143,12 +149,15 @@ bool readMarks(ByteReader& in, std::uint64_t first, std::uint64_t count, MarkRow
         if (pattern > 0x0F) {
             return false;
         }
-        std::fill(rows.bits.begin(), rows.bits.end(), pattern);
+        for (std::uint64_t index = 0; index < count; ++index) {
+            marks.setBits(first + index, pattern);
+        }
     } else {
         const std::string_view packed = in.bytes((count + 1) / 2);
         for (std::uint64_t index = 0; index < count; ++index) {
             const auto pair = static_cast<std::uint8_t>(packed[index / 2]);
-            rows.bits[index] = static_cast<std::uint8_t>(index % 2 == 0 ? pair & 0x0F : pair >> 4);
+            marks.setBits(first + index,
+                          static_cast<std::uint8_t>(index % 2 == 0 ? pair & 0x0F : pair >> 4));
         }
         if (count % 2 == 1 && (static_cast<std::uint8_t>(packed.back()) >> 4) != 0) {
             return false;
@@ -158,6 +167,7 @@ bool readMarks(ByteReader& in, std::uint64_t first, std::uint64_t count, MarkRow
     if (!in.ok() || customCount > in.left() / 3) {
         return false;
     }
+    marks.clearCustoms(first, count);
     std::uint64_t previousKey = 0;
     for (std::uint64_t n = 0; n < customCount; ++n) {
         const std::uint64_t row = in.varint();
@@ -170,11 +180,11 @@ bool readMarks(ByteReader& in, std::uint64_t first, std::uint64_t count, MarkRow
         }
         const std::uint64_t key = customKey(row, column);
         const auto bit = static_cast<std::uint8_t>(1u << (column - kFirstMarkColumn));
-        if ((n > 0 && key <= previousKey) || (rows.bits[row - first] & bit) == 0) {
+        if ((n > 0 && key <= previousKey) || (marks.bits(row) & bit) == 0) {
             return false;
         }
         previousKey = key;
-        rows.customs.push_back({row, column, std::string(text)});
+        marks.setCustom(row, column, std::string(text));
     }
     return in.ok();
 }
@@ -244,12 +254,10 @@ Damage replayLog(std::string_view log, CopyState& state) {
             const std::uint64_t first = in.u64();
             const std::uint64_t count = in.u64();
             const std::uint64_t rowCount = state.marks.rowCount();
-            MarkRows rows;
             if (!in.ok() || first > rowCount || count > rowCount - first ||
-                !readMarks(in, first, count, rows, &state.marks)) {
+                !readMarks(in, first, count, state.marks, true)) {
                 return Damage::Damaged;
             }
-            state.marks.assign(rows);
         } else if (kind != kStateKind) {
             return Damage::Damaged;
         }
@@ -353,49 +361,28 @@ bool readRowsWithRecords(ByteReader& in, std::uint64_t count, ItemTable& table) 
 
 }  // namespace
 
-MarkRows MarkRows::take(const ItemTable& table, std::size_t first, std::size_t count,
-                        LargeVector<std::uint8_t> spare) {
-    MarkRows rows;
-    rows.first = first;
-    rows.count = count;
-    rows.bits = std::move(spare);
-    rows.bits.resize(count);
-    std::uint8_t* bits = rows.bits.data();
-    bool anyCustom = false;
-    for (std::size_t index = 0; index < count; ++index) {
-        bits[index] = table.markBits(first + index);
-        anyCustom |= table.hasCustomCells(first + index);
-    }
-    if (!anyCustom) {
-        return rows;
-    }
-    for (std::size_t row = first; row < first + count; ++row) {
-        if (!table.hasCustomCells(row)) {
-            continue;
-        }
-        for (int column = kFirstMarkColumn; column < kItemColumnCount; ++column) {
-            std::string text = table.cell(row, column);
-            if (!text.empty() && text != kMarkText) {
-                rows.customs.push_back({row, column, std::move(text)});
-            }
-        }
-    }
-    return rows;
-}
-
 void MarkCells::addRows(std::uint64_t count) {
     bits_.resize(bits_.size() + count, 0);
 }
 
-void MarkCells::assign(const MarkRows& rows) {
-    std::copy(rows.bits.begin(), rows.bits.end(),
-              bits_.begin() + static_cast<std::ptrdiff_t>(rows.first));
-    const auto from = customs_.lower_bound(rows.first * kMarkColumnCount);
-    const auto to = customs_.lower_bound((rows.first + rows.count) * kMarkColumnCount);
-    customs_.erase(from, to);
-    for (const CustomMarkCell& cell : rows.customs) {
-        customs_[customKey(cell.row, cell.column)] = cell.text;
+void MarkCells::assign(const MarkSnapshot& rows) {
+    const RowSpan span = rows.rows();
+    for (std::size_t index = 0; index < span.end - span.first; ++index) {
+        bits_[span.first + index] = rows.bitsOf(index);
     }
+    clearCustoms(span.first, span.end - span.first);
+    for (const MarkSnapshot::CustomCell& cell : rows.customs()) {
+        setCustom(cell.row, cell.column, cell.text);
+    }
+}
+
+void MarkCells::clearCustoms(std::uint64_t first, std::uint64_t count) {
+    customs_.erase(customs_.lower_bound(first * kMarkColumnCount),
+                   customs_.lower_bound((first + count) * kMarkColumnCount));
+}
+
+void MarkCells::setCustom(std::uint64_t row, int column, std::string text) {
+    customs_[customKey(row, column)] = std::move(text);
 }
 
 void MarkCells::copyBits(const MarkCells& other, std::uint64_t first, std::uint64_t count) {
@@ -556,14 +543,10 @@ Damage readCopy(std::string_view copy, std::string_view log, CopyState& state,
     if (!in.ok() || rowCount > std::min(maxRows, kMaxRows)) {
         return Damage::Damaged;
     }
-    MarkRows rows;
-    if (!readMarks(in, 0, rowCount, rows) || in.left() != 0) {
+    state.marks = MarkCells();
+    if (!readMarks(in, 0, rowCount, state.marks) || in.left() != 0) {
         return Damage::Damaged;
     }
-    state.marks = MarkCells();
-    state.marks.addRows(rowCount);
-    state.marks.assign(rows);
-    rows = MarkRows();
     return replayLog(log, state);
 }
 
