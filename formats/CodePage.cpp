@@ -141,6 +141,15 @@ std::string decodeGbk(std::string_view gbk) {
     return utf8;
 }
 
+std::string utf8Of(std::u16string_view decoded) {
+    std::string utf8;
+    utf8.reserve(decoded.size() * 3);
+    for (char16_t unit : decoded) {
+        appendUtf8(utf8, unit);
+    }
+    return utf8;
+}
+
 std::u16string decodeGbkUtf16(std::string_view gbk) {
     std::u16string utf16;
     utf16.reserve(gbk.size());

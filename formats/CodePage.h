@@ -24,6 +24,9 @@ namespace bestitem {
 std::string decodeGbk(std::string_view gbk);
 // The same characters as UTF-16, for the windows that show that.
 std::u16string decodeGbkUtf16(std::string_view gbk);
+// What decodeGbkUtf16 gave (characters of the Basic Multilingual Plane) as
+// UTF-8: the text decodeGbk gives for the same bytes.
+std::string utf8Of(std::u16string_view decoded);
 std::optional<std::string> encodeGbk(std::string_view utf8);
 
 // The operating system's reading of GBK characters of two bytes each, all

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace bestitem {
 namespace {
 
@@ -55,21 +57,10 @@ TEST(CodePage, EveryByteDecodesOneWayAndTheRestSurvivesBytesThatAreNoCharacter) 
         SCOPED_TRACE(c.name);
         const std::string& expected = c.utf8;
         EXPECT_EQ(decodeGbk(c.gbk), expected);
-        std::string fromUtf16;
-        for (char16_t unit : decodeGbkUtf16(c.gbk)) {
-            EXPECT_FALSE(unit >= 0xD800 && unit <= 0xDFFF);
-            if (unit < 0x80) {
-                fromUtf16 += static_cast<char>(unit);
-            } else if (unit < 0x800) {
-                fromUtf16 += static_cast<char>(0xC0 | (unit >> 6));
-                fromUtf16 += static_cast<char>(0x80 | (unit & 0x3F));
-            } else {
-                fromUtf16 += static_cast<char>(0xE0 | (unit >> 12));
-                fromUtf16 += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-                fromUtf16 += static_cast<char>(0x80 | (unit & 0x3F));
-            }
-        }
-        EXPECT_EQ(fromUtf16, expected);
+        const std::u16string utf16 = decodeGbkUtf16(c.gbk);
+        EXPECT_TRUE(std::none_of(utf16.begin(), utf16.end(),
+                                 [](char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }));
+        EXPECT_EQ(utf8Of(utf16), expected);
     }
 }
 
