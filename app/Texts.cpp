@@ -24,10 +24,22 @@ Notice savedNotice(std::size_t namesWithLineBreaks) {
     Notice notice{NoticeKind::Information, "保存成功：",
                   "客户端极品文件保存成功！\r\n您可将极品文件复制到客户端使用，人物在线需小退！"};
     if (namesWithLineBreaks > 0) {
-        notice.text += "\r\n注意：" + groupedNumber(namesWithLineBreaks) +
-                       " 个物品名称含有换行符，客户端可能无法正确读取这些行。";
+        notice.saveWarning = SaveWarning::NamesWithLineBreaks;
+        notice.reportedRows = namesWithLineBreaks;
+        notice.text += "\r\n" + saveWarningText(notice.saveWarning, namesWithLineBreaks);
     }
     return notice;
+}
+
+std::string saveWarningText(SaveWarning warning, std::size_t rows) {
+    switch (warning) {
+        case SaveWarning::NamesWithLineBreaks:
+            return "注意：" + groupedNumber(rows) +
+                   " 个物品名称含有换行符，客户端可能无法正确读取这些行。";
+        case SaveWarning::None:
+            break;
+    }
+    return {};
 }
 
 namespace {

@@ -91,6 +91,12 @@ struct Question {
 // A message box: kind, title and finished text. A notice that lists names has
 // them, decoded and cut to a bounded length, in `details`, and can give the
 // whole list on request (the "复制全部" button).
+// What a save that succeeded warns of.
+enum class SaveWarning {
+    None,
+    NamesWithLineBreaks,  // names holding a line break, which the game client reads as two
+};
+
 struct Notice {
     NoticeKind kind = NoticeKind::Information;
     std::string title;
@@ -102,6 +108,9 @@ struct Notice {
     std::size_t reportedRows{};
     // An import's lines beyond the rows of their name, which marked nothing.
     std::size_t reportedLinesBeyondRows{};
+    // A save's warning, with the rows it concerns in reportedRows, for a caller
+    // that tells it apart from the success (the command line).
+    SaveWarning saveWarning{};
     // A second button beside "确定" (the default) that asks for something else;
     // empty: none.
     std::string actionButton{};
@@ -110,6 +119,8 @@ struct Notice {
 // The success box; a save that wrote names holding a line break says how many,
 // since the game client reads such lines as two.
 Notice savedNotice(std::size_t namesWithLineBreaks = 0);
+// The warning's own line; empty for none.
+std::string saveWarningText(SaveWarning warning, std::size_t rows);
 // Names the file, the reason and what became of the file that was there.
 Notice saveFailedNotice(const std::string& path, const WriteResult& result);
 Notice saveOutOfMemoryNotice(const std::string& path);

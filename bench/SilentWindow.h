@@ -6,8 +6,8 @@
 
 namespace bestitem::bench {
 
-// A window that answers nothing and shows nothing; notices go to stderr.
-class SilentWindow : public ProgramView, public ProgramDialogs {
+// Dialogs that answer nothing; error notices go to stderr.
+class SilentDialogs : public ProgramDialogs {
 public:
     std::string chooseExportPath() override { return {}; }
     std::optional<std::string> chooseSavePath(const texts::SaveDialogSettings&) override {
@@ -20,6 +20,13 @@ public:
         }
     }
     bool ask(const texts::Question&) override { return false; }
+
+    std::string openPath;  // what the open dialog answers
+};
+
+// A window that answers nothing and shows nothing.
+class SilentWindow : public ProgramView, public SilentDialogs {
+public:
     void showPath(const std::string&) override {}
     void rowsAppended(std::size_t, std::size_t) override {}
     void marksChanged(std::size_t, std::size_t) override {}
@@ -34,7 +41,6 @@ public:
     bool showBusy(const BusyReport&) override { return true; }
     void endBusy() override {}
 
-    std::string openPath;  // what the open dialog answers
     std::size_t selected = 0;
     LargeVector<std::size_t> selection;  // what selectedRows answers
 };

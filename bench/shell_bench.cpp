@@ -16,6 +16,7 @@
 
 #include "bench/ExportGenerator.h"
 #include "bench/Figures.h"
+#include "bench/SilentWindow.h"
 #include "formats/CodePage.h"
 #include "formats/ExportReader.h"
 #include "shell/GlobalKeys.h"
@@ -30,17 +31,6 @@ namespace {
 
 constexpr std::size_t kRows = 1'000'000;
 constexpr int kRuns = 3;
-
-class NoDialogs : public ProgramDialogs {
-public:
-    std::string chooseExportPath() override { return {}; }
-    std::optional<std::string> chooseSavePath(const texts::SaveDialogSettings&) override {
-        return std::nullopt;
-    }
-    std::string chooseOpenPath(const texts::OpenDialogSettings&) override { return {}; }
-    void showNotice(const texts::Notice&) override {}
-    bool ask(const texts::Question&) override { return false; }
-};
 
 // Lets the work a step left behind (delayed layouts, repaints) run, so that it
 // does not count against the next step.
@@ -105,7 +95,7 @@ int main(int argc, char** argv) {
                                 }));
         }
         // The whole window: a key press dispatched through the program.
-        NoDialogs dialogs;
+        bench::SilentDialogs dialogs;
         MainWindow window(dialogs);
         window.show();
         QCoreApplication::processEvents();

@@ -173,12 +173,9 @@ Outcome runSteps(const CommandLine& line, LocalDate date) {
     for (const texts::Notice& notice : program.window().readingNotices) {
         outcome.errors += noticeLines(notice);
     }
-    // What the saved notice says beyond success (names holding line breaks)
-    // is a warning.
-    const std::string saved = texts::savedNotice().text;
-    if (save.report && save.report->text.starts_with(saved)) {
-        std::string lines = consoleLines(save.report->text.substr(saved.size()));
-        outcome.errors += lines.erase(0, lines.find_first_not_of('\n'));
+    if (save.report && save.report->saveWarning != texts::SaveWarning::None) {
+        outcome.errors += consoleLines(
+            texts::saveWarningText(save.report->saveWarning, save.report->reportedRows));
     }
     summary.rows = program.table().rowCount();
     summary.outPath = line.outPath;

@@ -28,6 +28,9 @@ enum class ReadFailure {
     InUse,  // another program has it open for writing (Windows)
     Other,
 };
+// What an errno (posix) or GetLastError() (Windows) value means for a read.
+ReadFailure readFailureOf(int platformCode);
+
 struct ReadProblem {
     ReadFailure failure = ReadFailure::None;
     int platformCode = 0;  // errno or GetLastError() of the step that failed

@@ -1,10 +1,11 @@
 #include "formats/RecoveryFormat.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <optional>
 #include <utility>
+
+#include "formats/RecoveryFraming.h"
 
 namespace bestitem::recovery {
 namespace {
@@ -14,160 +15,12 @@ constexpr std::string_view kRowsMagic = "BIREROWS";
 constexpr std::string_view kLogMagic = "BIRECLOG";
 constexpr std::size_t kRowsHeaderSize = 8 + 4 + 8 + 4;
 constexpr std::size_t kLogHeaderSize = 8 + 4 + 8 + 8 + 4;
-constexpr std::size_t kRecordHeaderSize = 8 + 4;  // payload length, payload CRC
 // As many rows as the program's lists can hold; a copy claiming more is damaged.
 constexpr std::uint64_t kMaxRows = 0x7FFFFFFF;
 
 constexpr std::uint8_t kRowsKind = 'R';
 constexpr std::uint8_t kMarksKind = 'M';
 constexpr std::uint8_t kStateKind = 'S';
-
-constexpr std::array<std::uint32_t, 256> makeCrcTable() {
-    std::array<std::uint32_t, 256> table{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-        std::uint32_t c = n;
-        for (int k = 0; k < 8; ++k) {
-            c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        }
-        table[n] = c;
-    }
-    return table;
-}
-constexpr std::array<std::uint32_t, 256> kCrcTable = makeCrcTable();
-
-template <class Bytes>
-class ByteWriter {
-public:
-    explicit ByteWriter(Bytes& out) : out_(out) {}
-    void u8(std::uint8_t value) { out_.push_back(static_cast<char>(value)); }
-    void u32(std::uint32_t value) { fixed(value, 4); }
-    void u64(std::uint64_t value) { fixed(value, 8); }
-    void i64(std::int64_t value) { fixed(static_cast<std::uint64_t>(value), 8); }
-    void varint(std::uint64_t value) {
-        while (value >= 0x80) {
-            out_.push_back(static_cast<char>(value | 0x80));
-            value >>= 7;
-        }
-        out_.push_back(static_cast<char>(value));
-    }
-    void text(std::string_view text) {
-        varint(text.size());
-        out_.append(text);
-    }
-
-private:
-    void fixed(std::uint64_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) {
-            out_.push_back(static_cast<char>(value >> (8 * i)));
-        }
-    }
-    Bytes& out_;
-};
-
-// Reads fields off the front of some bytes; once a field runs past the end,
-// every later read gives zero and ok() stays false.
-class ByteReader {
-public:
-    explicit ByteReader(std::string_view bytes) : rest_(bytes) {}
-    bool ok() const { return ok_; }
-    std::size_t left() const { return rest_.size(); }
-
-    std::uint8_t u8() { return static_cast<std::uint8_t>(fixed(1)); }
-    std::uint32_t u32() { return static_cast<std::uint32_t>(fixed(4)); }
-    std::uint64_t u64() { return fixed(8); }
-    std::int64_t i64() { return static_cast<std::int64_t>(fixed(8)); }
-    std::uint64_t varint() {
-        std::uint64_t value = 0;
-        for (int shift = 0; shift < 64; shift += 7) {
-            if (!need(1)) {
-                return 0;
-            }
-            const auto byte = static_cast<std::uint8_t>(rest_.front());
-            rest_.remove_prefix(1);
-            value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-            if ((byte & 0x80) == 0) {
-                return value;
-            }
-        }
-        ok_ = false;
-        return 0;
-    }
-    std::string_view bytes(std::uint64_t count) {
-        if (!need(count)) {
-            return {};
-        }
-        const std::string_view taken = rest_.substr(0, static_cast<std::size_t>(count));
-        rest_.remove_prefix(static_cast<std::size_t>(count));
-        return taken;
-    }
-    std::string_view text() { return bytes(varint()); }
-    // A 0 or 1 byte.
-    bool flag() {
-        const std::uint8_t value = u8();
-        ok_ = ok_ && value <= 1;
-        return value == 1;
-    }
-
-private:
-    bool need(std::uint64_t count) {
-        ok_ = ok_ && count <= rest_.size();
-        return ok_;
-    }
-    std::uint64_t fixed(int count) {
-        if (!need(static_cast<std::uint64_t>(count))) {
-            return 0;
-        }
-        std::uint64_t value = 0;
-        for (int i = 0; i < count; ++i) {
-            value |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(rest_[i])) << (8 * i);
-        }
-        rest_.remove_prefix(static_cast<std::size_t>(count));
-        return value;
-    }
-
-    std::string_view rest_;
-    bool ok_ = true;
-};
-
-void writeCrc(std::string& bytes) {
-    ByteWriter(bytes).u32(crc32(bytes));
-}
-
-// Whether the last four bytes are the CRC of the ones before them.
-bool crcHolds(std::string_view bytes) {
-    if (bytes.size() < 4) {
-        return false;
-    }
-    ByteReader stored(bytes.substr(bytes.size() - 4));
-    return stored.u32() == crc32(bytes.substr(0, bytes.size() - 4));
-}
-
-template <class Bytes = std::string>
-Bytes startRecord() {
-    return Bytes(kRecordHeaderSize, '\0');
-}
-
-enum class RecordRead { Whole, End, Torn, Damaged };
-
-// The next record of `rest`. A record that runs past the end, or the last one
-// whose bytes do not match its CRC, was cut short while it was written.
-RecordRead nextRecord(std::string_view& rest, std::string_view& payload) {
-    if (rest.empty()) {
-        return RecordRead::End;
-    }
-    ByteReader header(rest);
-    const std::uint64_t length = header.u64();
-    const std::uint32_t crc = header.u32();
-    if (!header.ok() || length > rest.size() - kRecordHeaderSize) {
-        return RecordRead::Torn;
-    }
-    payload = rest.substr(kRecordHeaderSize, static_cast<std::size_t>(length));
-    rest.remove_prefix(kRecordHeaderSize + static_cast<std::size_t>(length));
-    if (crc32(payload) != crc) {
-        return rest.empty() ? RecordRead::Torn : RecordRead::Damaged;
-    }
-    return RecordRead::Whole;
-}
 
 std::uint64_t customKey(std::uint64_t row, int column) {
     return row * kMarkColumnCount + static_cast<std::uint64_t>(column - kFirstMarkColumn);
@@ -249,40 +102,46 @@ void writeMarks(ByteWriter<std::string>& out, const MarkCells& marks, std::uint6
 
 // Rows as runs against the marks before them; false when the runs do not
 // cover the rows exactly.
-bool readRuns(ByteReader& in, const MarkCells& before, MarkRows& rows) {
+// Rows that kept their marks are left as they are in `marks`.
+bool readRuns(ByteReader& in, std::uint64_t first, std::uint64_t count, MarkCells& marks) {
     ByteReader runs(in.text());
     if (!in.ok()) {
         return false;
     }
     std::uint64_t index = 0;
-    while (index < rows.count && runs.left() > 0) {
+    while (index < count && runs.left() > 0) {
         const std::uint64_t run = runs.varint();
         const bool set = (run & 1) != 0;
         const std::uint64_t length = set ? run >> kRunLengthShift : run >> 1;
         const auto pattern = static_cast<std::uint8_t>((run >> 1) & 0x0F);
-        if (!runs.ok() || length == 0 || length > rows.count - index) {
+        if (!runs.ok() || length == 0 || length > count - index) {
             return false;
         }
         for (std::uint64_t n = 0; n < length; ++n, ++index) {
-            rows.bits[index] = set ? pattern : before.bits(rows.first + index);
+            if (set) {
+                marks.setBits(first + index, pattern);
+            }
         }
     }
-    return index == rows.count && runs.left() == 0;
+    return index == count && runs.left() == 0;
 }
 
-bool readMarks(ByteReader& in, std::uint64_t first, std::uint64_t count, MarkRows& rows,
-               const MarkCells* before = nullptr) {
-    rows.first = first;
-    rows.count = count;
+// Rows [first, first + count) of `marks`, read in place; rows the marks lack
+// are added once the form is known to hold them. Runs against the marks before
+// (`runsAllowed`) leave the rows that kept theirs.
+bool readMarks(ByteReader& in, std::uint64_t first, std::uint64_t count, MarkCells& marks,
+               bool runsAllowed = false) {
     const std::uint8_t form = in.u8();
     const bool uniform = form == kUniform;
-    if (!in.ok() || form > kRuns || (form == kRuns && before == nullptr) ||
+    if (!in.ok() || form > kRuns || (form == kRuns && !runsAllowed) ||
         (form == kNibbles && (count + 1) / 2 > in.left())) {
         return false;
     }
-    rows.bits.resize(count);
+    if (marks.rowCount() < first + count) {
+        marks.addRows(first + count - marks.rowCount());
+    }
     if (form == kRuns) {
-        if (!readRuns(in, *before, rows)) {
+        if (!readRuns(in, first, count, marks)) {
             return false;
         }
     } else if (uniform) {
@@ -290,12 +149,15 @@ bool readMarks(ByteReader& in, std::uint64_t first, std::uint64_t count, MarkRow
         if (pattern > 0x0F) {
             return false;
         }
-        std::fill(rows.bits.begin(), rows.bits.end(), pattern);
+        for (std::uint64_t index = 0; index < count; ++index) {
+            marks.setBits(first + index, pattern);
+        }
     } else {
         const std::string_view packed = in.bytes((count + 1) / 2);
         for (std::uint64_t index = 0; index < count; ++index) {
             const auto pair = static_cast<std::uint8_t>(packed[index / 2]);
-            rows.bits[index] = static_cast<std::uint8_t>(index % 2 == 0 ? pair & 0x0F : pair >> 4);
+            marks.setBits(first + index,
+                          static_cast<std::uint8_t>(index % 2 == 0 ? pair & 0x0F : pair >> 4));
         }
         if (count % 2 == 1 && (static_cast<std::uint8_t>(packed.back()) >> 4) != 0) {
             return false;
@@ -305,6 +167,7 @@ bool readMarks(ByteReader& in, std::uint64_t first, std::uint64_t count, MarkRow
     if (!in.ok() || customCount > in.left() / 3) {
         return false;
     }
+    marks.clearCustoms(first, count);
     std::uint64_t previousKey = 0;
     for (std::uint64_t n = 0; n < customCount; ++n) {
         const std::uint64_t row = in.varint();
@@ -317,11 +180,11 @@ bool readMarks(ByteReader& in, std::uint64_t first, std::uint64_t count, MarkRow
         }
         const std::uint64_t key = customKey(row, column);
         const auto bit = static_cast<std::uint8_t>(1u << (column - kFirstMarkColumn));
-        if ((n > 0 && key <= previousKey) || (rows.bits[row - first] & bit) == 0) {
+        if ((n > 0 && key <= previousKey) || (marks.bits(row) & bit) == 0) {
             return false;
         }
         previousKey = key;
-        rows.customs.push_back({row, column, std::string(text)});
+        marks.setCustom(row, column, std::string(text));
     }
     return in.ok();
 }
@@ -391,12 +254,10 @@ Damage replayLog(std::string_view log, CopyState& state) {
             const std::uint64_t first = in.u64();
             const std::uint64_t count = in.u64();
             const std::uint64_t rowCount = state.marks.rowCount();
-            MarkRows rows;
             if (!in.ok() || first > rowCount || count > rowCount - first ||
-                !readMarks(in, first, count, rows, &state.marks)) {
+                !readMarks(in, first, count, state.marks, true)) {
                 return Damage::Damaged;
             }
-            state.marks.assign(rows);
         } else if (kind != kStateKind) {
             return Damage::Damaged;
         }
@@ -500,70 +361,28 @@ bool readRowsWithRecords(ByteReader& in, std::uint64_t count, ItemTable& table) 
 
 }  // namespace
 
-std::uint32_t crc32(std::string_view bytes) {
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (char byte : bytes) {
-        c = kCrcTable[(c ^ static_cast<std::uint8_t>(byte)) & 0xFF] ^ (c >> 8);
-    }
-    return c ^ 0xFFFFFFFFu;
-}
-
-template <class Bytes>
-void sealRecord(Bytes& record) {
-    const std::string_view payload =
-        std::string_view(record.data(), record.size()).substr(kRecordHeaderSize);
-    std::string header;
-    ByteWriter out(header);
-    out.u64(payload.size());
-    out.u32(crc32(payload));
-    std::copy(header.begin(), header.end(), record.begin());
-}
-template void sealRecord(std::string& record);
-template void sealRecord(RecordBytes& record);
-
-MarkRows MarkRows::take(const ItemTable& table, std::size_t first, std::size_t count,
-                        LargeVector<std::uint8_t> spare) {
-    MarkRows rows;
-    rows.first = first;
-    rows.count = count;
-    rows.bits = std::move(spare);
-    rows.bits.resize(count);
-    std::uint8_t* bits = rows.bits.data();
-    bool anyCustom = false;
-    for (std::size_t index = 0; index < count; ++index) {
-        bits[index] = table.markBits(first + index);
-        anyCustom |= table.hasCustomCells(first + index);
-    }
-    if (!anyCustom) {
-        return rows;
-    }
-    for (std::size_t row = first; row < first + count; ++row) {
-        if (!table.hasCustomCells(row)) {
-            continue;
-        }
-        for (int column = kFirstMarkColumn; column < kItemColumnCount; ++column) {
-            std::string text = table.cell(row, column);
-            if (!text.empty() && text != kMarkText) {
-                rows.customs.push_back({row, column, std::move(text)});
-            }
-        }
-    }
-    return rows;
-}
-
 void MarkCells::addRows(std::uint64_t count) {
     bits_.resize(bits_.size() + count, 0);
 }
 
-void MarkCells::assign(const MarkRows& rows) {
-    std::copy(rows.bits.begin(), rows.bits.end(),
-              bits_.begin() + static_cast<std::ptrdiff_t>(rows.first));
-    const auto from = customs_.lower_bound(rows.first * kMarkColumnCount);
-    const auto to = customs_.lower_bound((rows.first + rows.count) * kMarkColumnCount);
-    customs_.erase(from, to);
-    for (const CustomMarkCell& cell : rows.customs) {
-        customs_[customKey(cell.row, cell.column)] = cell.text;
+void MarkCells::assign(const MarkSnapshot& rows) {
+    const RowSpan span = rows.rows();
+    for (std::size_t index = 0; index < span.end - span.first; ++index) {
+        bits_[span.first + index] = rows.bitsOf(index);
     }
+    clearCustoms(span.first, span.end - span.first);
+    for (const MarkSnapshot::CustomCell& cell : rows.customs()) {
+        setCustom(cell.row, cell.column, cell.text);
+    }
+}
+
+void MarkCells::clearCustoms(std::uint64_t first, std::uint64_t count) {
+    customs_.erase(customs_.lower_bound(first * kMarkColumnCount),
+                   customs_.lower_bound((first + count) * kMarkColumnCount));
+}
+
+void MarkCells::setCustom(std::uint64_t row, int column, std::string text) {
+    customs_[customKey(row, column)] = std::move(text);
 }
 
 void MarkCells::copyBits(const MarkCells& other, std::uint64_t first, std::uint64_t count) {
@@ -724,14 +543,10 @@ Damage readCopy(std::string_view copy, std::string_view log, CopyState& state,
     if (!in.ok() || rowCount > std::min(maxRows, kMaxRows)) {
         return Damage::Damaged;
     }
-    MarkRows rows;
-    if (!readMarks(in, 0, rowCount, rows) || in.left() != 0) {
+    state.marks = MarkCells();
+    if (!readMarks(in, 0, rowCount, state.marks) || in.left() != 0) {
         return Damage::Damaged;
     }
-    state.marks = MarkCells();
-    state.marks.addRows(rowCount);
-    state.marks.assign(rows);
-    rows = MarkRows();
     return replayLog(log, state);
 }
 

@@ -18,33 +18,13 @@
 #include <vector>
 
 #include "items/ItemTable.h"
+#include "items/MarkSnapshot.h"
 
 namespace bestitem::recovery {
 
 inline constexpr std::uint32_t kFormatVersion = 2;
 
 std::uint32_t crc32(std::string_view bytes);
-
-struct CustomMarkCell {
-    std::uint64_t row;
-    int column;  // a mark column
-    std::string text;
-    bool operator==(const CustomMarkCell&) const = default;
-};
-
-// The mark cells of a span of rows: one byte of mark bits a row, and the texts
-// of the cells that hold something other than "√".
-struct MarkRows {
-    std::uint64_t first = 0;
-    std::uint64_t count = 0;
-    LargeVector<std::uint8_t> bits;
-    std::vector<CustomMarkCell> customs;
-
-    // Reads rows [first, first + count) of the table; they must exist. `spare`
-    // is memory to reuse: a fresh block costs more than filling it.
-    static MarkRows take(const ItemTable& table, std::size_t first, std::size_t count,
-                         LargeVector<std::uint8_t> spare = {});
-};
 
 // The mark cells of every row of a list.
 class MarkCells {
@@ -53,7 +33,12 @@ public:
     // Rows whose marks are all empty.
     void addRows(std::uint64_t count);
     // The rows must exist.
-    void assign(const MarkRows& rows);
+    void assign(const MarkSnapshot& rows);
+    // One row's cells, as a file holds them: its mark bits, and the texts of
+    // its cells other than "√" set one by one after clearCustoms().
+    void setBits(std::uint64_t row, std::uint8_t bits) { bits_[row] = bits; }
+    void clearCustoms(std::uint64_t first, std::uint64_t count);
+    void setCustom(std::uint64_t row, int column, std::string text);
     std::uint8_t bits(std::uint64_t row) const { return bits_[row]; }
     std::uint64_t markedRows() const;
     // By row * 4 + the column's place among the mark columns.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shell/HeaderPictures.h"
+#include "shell/UiText.h"
 
 namespace bestitem {
 namespace {
@@ -14,10 +15,7 @@ Qt::Alignment alignment(bool centred) {
 }  // namespace
 
 ItemTableModel::ItemTableModel(const ItemTable& table, QObject* parent)
-    : QAbstractTableModel(parent),
-      table_(table),
-      decoder_("GB18030"),
-      headerIcons_(headerPictures()) {}
+    : QAbstractTableModel(parent), table_(table), headerIcons_(headerPictures()) {}
 
 void ItemTableModel::rowsAppended(std::size_t first, std::size_t count) {
     if (count == 0 || static_cast<int>(first) != rows_) {
@@ -70,8 +68,7 @@ int ItemTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QString ItemTableModel::decode(std::string_view bytes) const {
-    decoder_.resetState();
-    return decoder_.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return gbkText(bytes);
 }
 
 QVariant ItemTableModel::data(const QModelIndex& index, int role) const {

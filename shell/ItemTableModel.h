@@ -2,7 +2,6 @@
 
 #include <QAbstractTableModel>
 #include <QIcon>
-#include <QStringDecoder>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -14,7 +13,7 @@ namespace bestitem {
 
 // The program's item table as the list shows it. The model counts the rows it
 // has announced, so the view never sees a row before its insert signal. Names
-// are decoded from GB18030 for display only; the table keeps the bytes.
+// are decoded for display only; the table keeps the bytes.
 class ItemTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -52,7 +51,6 @@ private:
 
     const ItemTable& table_;
     int rows_ = 0;
-    mutable QStringDecoder decoder_;
     std::vector<QIcon> headerIcons_;
     std::function<QString(std::size_t)> nameTip_;
     ListColumns ownColumns_;

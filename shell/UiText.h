@@ -3,8 +3,10 @@
 #include <QColor>
 #include <QString>
 #include <string>
+#include <string_view>
 
 #include "app/WindowLayout.h"
+#include "formats/CodePage.h"
 
 namespace bestitem {
 
@@ -12,6 +14,12 @@ namespace bestitem {
 inline QString uiText(const std::string& utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()))
         .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+// GBK bytes of the table as Qt shows them, through the program's one decoder.
+inline QString gbkText(std::string_view gbk) {
+    const std::u16string text = decodeGbkUtf16(gbk);
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 inline QColor qtColour(const layout::Rgb& rgb) {

@@ -5,9 +5,9 @@
 
 namespace bestitem::win32 {
 
-// GBK bytes (code page 936) as UTF-16, for display only; nothing is ever
-// encoded back. Writes at most `capacity` - 1 characters and a NUL.
+// GBK bytes as the list shows them (the program's one GBK decoder, as UTF-16);
+// for display only, nothing is ever encoded back. Writes at most `capacity` - 1
+// characters and a NUL.
 void decodeGbkInto(std::string_view bytes, wchar_t* out, int capacity);
-std::wstring decodeGbk(std::string_view bytes);
 
 }  // namespace bestitem::win32

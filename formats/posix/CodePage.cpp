@@ -7,8 +7,6 @@
 namespace bestitem {
 namespace {
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-
 // One conversion descriptor per direction and thread, opened on first use.
 class Converter {
 public:
@@ -55,22 +53,18 @@ private:
 
 }  // namespace
 
-std::string decodeGbk(std::string_view gbk) {
-    thread_local Converter decoder("UTF-8", "GBK");
-    std::string utf8;
-    utf8.reserve(gbk.size() * 3 / 2);
-    if (!decoder.valid()) {
-        for (char byte : gbk) {  // no tables: ASCII shows, the rest is marked
-            utf8 +=
-                static_cast<unsigned char>(byte) < 0x80 ? std::string_view(&byte, 1) : kReplacement;
-        }
-        return utf8;
+bool systemGbkPairs(std::string_view pairs, std::u16string& out) {
+    thread_local Converter decoder("UTF-16LE", "GBK");
+    std::string bytes;
+    if (!decoder.valid() || !decoder.convert(pairs, bytes, [](std::string&) { return false; })) {
+        return false;
     }
-    decoder.convert(gbk, utf8, [](std::string& out) {
-        out += kReplacement;
-        return true;
-    });
-    return utf8;
+    out.clear();
+    for (std::size_t at = 0; at + 1 < bytes.size(); at += 2) {
+        out += static_cast<char16_t>(static_cast<unsigned char>(bytes[at]) |
+                                     static_cast<unsigned char>(bytes[at + 1]) << 8);
+    }
+    return true;
 }
 
 std::optional<std::string> encodeGbk(std::string_view utf8) {

@@ -21,31 +21,6 @@
 
 namespace bestitem {
 
-WriteFailure writeFailureOf(int platformCode) {
-    switch (platformCode) {
-        case ENOENT:
-        case ENOTDIR:
-        case ELOOP:
-            return WriteFailure::NoSuchFolder;
-        case ENAMETOOLONG:
-            return WriteFailure::NameTooLong;
-        case EACCES:
-        case EPERM:
-            return WriteFailure::NoPermission;
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG:
-            return WriteFailure::DiskFull;
-        case EROFS:
-            return WriteFailure::ReadOnlyDisk;
-        case EISDIR:
-            return WriteFailure::TargetIsFolder;
-        case ETXTBSY:
-            return WriteFailure::InUse;
-        default:
-            return WriteFailure::Other;
-    }
-}
 namespace {
 
 constexpr std::size_t kChunk = std::size_t{8} << 20;

@@ -8,30 +8,6 @@
 
 namespace bestitem {
 
-namespace {
-
-ReadFailure failureOf(int error) {
-    switch (error) {
-        case ENOENT:
-        case ENOTDIR:
-        case ELOOP:
-            return ReadFailure::NotFound;
-        case ENAMETOOLONG:
-            return ReadFailure::NameTooLong;
-        case EACCES:
-        case EPERM:
-            return ReadFailure::NoPermission;
-        case EISDIR:
-            return ReadFailure::Folder;
-        case ETXTBSY:
-            return ReadFailure::InUse;
-        default:
-            return ReadFailure::Other;
-    }
-}
-
-}  // namespace
-
 ReadOnlyFile::ReadOnlyFile(const std::string& path) {
     if (path.empty()) {
         problem_ = {ReadFailure::NotFound, ENOENT};
@@ -40,7 +16,7 @@ ReadOnlyFile::ReadOnlyFile(const std::string& path) {
     // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        problem_ = {failureOf(errno), errno};
+        problem_ = {readFailureOf(errno), errno};
         return;
     }
     struct stat status {};
@@ -73,7 +49,7 @@ std::int64_t ReadOnlyFile::read(char* buffer, std::size_t bytes) {
             continue;
         }
         if (got < 0) {
-            problem_ = {failureOf(errno), errno};
+            problem_ = {readFailureOf(errno), errno};
         }
         return got;
     }

@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include "formats/win32/WideText.h"
-
 namespace bestitem {
 namespace {
 
@@ -11,15 +9,21 @@ constexpr UINT kGbk = 936;
 
 }  // namespace
 
-std::string decodeGbk(std::string_view gbk) {
-    if (gbk.empty()) {
-        return {};
+bool systemGbkPairs(std::string_view pairs, std::u16string& out) {
+    out.clear();
+    if (pairs.empty()) {
+        return true;
     }
-    const int input = static_cast<int>(gbk.size());
-    const int size = ::MultiByteToWideChar(kGbk, 0, gbk.data(), input, nullptr, 0);
+    const int input = static_cast<int>(pairs.size());
+    const int size =
+        ::MultiByteToWideChar(kGbk, MB_ERR_INVALID_CHARS, pairs.data(), input, nullptr, 0);
+    if (size == 0) {
+        return false;
+    }
     std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    ::MultiByteToWideChar(kGbk, 0, gbk.data(), input, wide.data(), size);
-    return narrow(wide);
+    ::MultiByteToWideChar(kGbk, MB_ERR_INVALID_CHARS, pairs.data(), input, wide.data(), size);
+    out.assign(wide.begin(), wide.end());
+    return true;
 }
 
 std::optional<std::string> encodeGbk(std::string_view utf8) {

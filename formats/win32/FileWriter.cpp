@@ -12,33 +12,6 @@
 
 namespace bestitem {
 
-WriteFailure writeFailureOf(int platformCode) {
-    const auto error = static_cast<DWORD>(platformCode);
-    switch (error) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_INVALID_NAME:
-        case ERROR_BAD_PATHNAME:
-        case ERROR_BAD_NETPATH:
-        case ERROR_INVALID_DRIVE:
-            return WriteFailure::NoSuchFolder;
-        case ERROR_FILENAME_EXCED_RANGE:
-            return WriteFailure::NameTooLong;
-        case ERROR_ACCESS_DENIED:
-            return WriteFailure::NoPermission;
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            return WriteFailure::DiskFull;
-        case ERROR_WRITE_PROTECT:
-            return WriteFailure::ReadOnlyDisk;
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-        case ERROR_USER_MAPPED_FILE:
-            return WriteFailure::InUse;
-        default:
-            return WriteFailure::Other;
-    }
-}
 namespace {
 
 constexpr std::size_t kChunk = std::size_t{4} << 20;

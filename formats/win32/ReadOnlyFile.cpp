@@ -7,31 +7,6 @@
 
 namespace bestitem {
 
-namespace {
-
-ReadFailure failureOf(DWORD error) {
-    switch (error) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_INVALID_NAME:
-        case ERROR_BAD_PATHNAME:
-        case ERROR_BAD_NETPATH:
-        case ERROR_INVALID_DRIVE:
-            return ReadFailure::NotFound;
-        case ERROR_FILENAME_EXCED_RANGE:
-            return ReadFailure::NameTooLong;
-        case ERROR_ACCESS_DENIED:
-            return ReadFailure::NoPermission;
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-            return ReadFailure::InUse;
-        default:
-            return ReadFailure::Other;
-    }
-}
-
-}  // namespace
-
 ReadOnlyFile::ReadOnlyFile(const std::string& path) {
     if (path.empty()) {
         problem_ = {ReadFailure::NotFound, ERROR_PATH_NOT_FOUND};
@@ -50,7 +25,8 @@ ReadOnlyFile::ReadOnlyFile(const std::string& path) {
         const DWORD attributes = ::GetFileAttributesW(wide.c_str());
         const bool folder =
             attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        problem_ = {folder ? ReadFailure::Folder : failureOf(error), static_cast<int>(error)};
+        problem_ = {folder ? ReadFailure::Folder : readFailureOf(static_cast<int>(error)),
+                    static_cast<int>(error)};
         return;
     }
     BY_HANDLE_FILE_INFORMATION information{};
@@ -127,7 +103,7 @@ std::int64_t ReadOnlyFile::read(char* buffer, std::size_t bytes) {
     const auto want = static_cast<DWORD>(std::min<std::size_t>(bytes, 1u << 30));
     if (!::ReadFile(reinterpret_cast<HANDLE>(handle_), buffer, want, &got, nullptr)) {
         const DWORD error = ::GetLastError();
-        problem_ = {failureOf(error), static_cast<int>(error)};
+        problem_ = {readFailureOf(static_cast<int>(error)), static_cast<int>(error)};
         return -1;
     }
     return got;

@@ -42,6 +42,7 @@ TEST_F(ProgramTest, LoadingTwiceAppendsNumberedCopiesAndSavesBoth) {
     EXPECT_EQ(window.notices[0].text,
               "客户端极品文件保存成功！\r\n您可将极品文件复制到客户端使用，人物在线需小退！");
     EXPECT_EQ(window.notices[0].kind, texts::NoticeKind::Information);
+    EXPECT_EQ(window.notices[0].saveWarning, texts::SaveWarning::None);
 }
 
 TEST_F(ProgramTest, CancelledOrMissingPathChangesOnlyThePathBox) {
@@ -109,6 +110,20 @@ TEST_F(ProgramTest, SavingAnEmptyTableWritesTheVersionLineAlone) {
     EXPECT_EQ(save(), "Version=20191122");
     ASSERT_EQ(window.notices.size(), 1u);
     EXPECT_EQ(window.notices[0].kind, texts::NoticeKind::Information);
+}
+
+// The warning of a save is data beside its text, so that a caller tells it
+// apart without reading the words.
+TEST_F(ProgramTest, ASaveOfNamesHoldingLineBreaksWarnsOfThemAsData) {
+    load("1;Two\nLines;5\r\n2;Plain;3\r\n3;Three\nLines;4");
+    save();
+    ASSERT_FALSE(window.notices.empty());
+    const texts::Notice& saved = window.notices.back();
+    EXPECT_EQ(saved.kind, texts::NoticeKind::Information);
+    EXPECT_EQ(saved.saveWarning, texts::SaveWarning::NamesWithLineBreaks);
+    EXPECT_EQ(saved.reportedRows, 2u);
+    EXPECT_EQ(saved.text,
+              texts::savedNotice().text + "\r\n" + texts::saveWarningText(saved.saveWarning, 2));
 }
 
 TEST_F(ProgramTest, EverySaveStartsWithTheSameDialogSettingsAndACancelDoesNothing) {

@@ -1,11 +1,8 @@
 // The recovery copy: a list written as it changes and read back whole, copies
 // that are damaged, cut short or foreign, a second running program, and where
 // the copies live.
-#ifdef _WIN32
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 #ifdef __linux__
@@ -37,14 +34,17 @@
 #include "formats/RecoveryFiles.h"
 #include "formats/RecoveryFormat.h"
 #include "tests/TempDir.h"
+#include "tests/app/HelperProcess.h"
 #include "tests/app/ProgramFixture.h"
 
 namespace bestitem {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::HolderProcess;
 using testing::pathOf;
 using testing::readBytes;
+using testing::ScopedEnvironment;
 using testing::TempDir;
 using testing::writeBytes;
 
@@ -566,80 +566,6 @@ TEST(RecoveryCopy, DamagedCopiesAreSetAsideAndNeverOffered) {
     }
 }
 
-// The path of a test helper built beside this test program.
-std::string helperPath(const std::string& name) {
-#ifdef _WIN32
-    wchar_t own[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(nullptr, own, MAX_PATH);
-    return TempDir::utf8(fs::path(std::wstring(own, length)).parent_path() / (name + ".exe"));
-#else
-    return TempDir::utf8(fs::read_symlink("/proc/self/exe").parent_path() / name);
-#endif
-}
-
-// Another running program that keeps a copy: started, then killed.
-class HolderProcess {
-public:
-    HolderProcess(const std::string& folder, const std::string& readyFile) {
-        const std::string holder = helperPath("recovery_holder");
-#ifdef _WIN32
-        std::wstring command = L"\"" + fs::path(pathOf(holder)).wstring() + L"\" \"" +
-                               pathOf(folder).wstring() + L"\" \"" + pathOf(readyFile).wstring() +
-                               L"\"";
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION process{};
-        if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                           &startup, &process)) {
-            CloseHandle(process.hThread);
-            process_ = process.hProcess;
-        }
-#else
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::execl(holder.c_str(), holder.c_str(), folder.c_str(), readyFile.c_str(), nullptr);
-            ::_exit(127);
-        }
-#endif
-    }
-    ~HolderProcess() {
-        kill();
-    }
-
-    bool started() const {
-#ifdef _WIN32
-        return process_ != nullptr;
-#else
-        return pid_ > 0;
-#endif
-    }
-
-    void kill() {
-#ifdef _WIN32
-        if (process_ != nullptr) {
-            TerminateProcess(process_, 9);
-            WaitForSingleObject(process_, INFINITE);
-            CloseHandle(process_);
-            process_ = nullptr;
-        }
-#else
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-            pid_ = -1;
-        }
-#endif
-    }
-
-private:
-#ifdef _WIN32
-    HANDLE process_ = nullptr;
-#else
-    pid_t pid_ = -1;
-#endif
-};
-
 TEST(RecoveryCopy, ACopyOfARunningProgramIsNeverTakenAndIsOfferedOnceItIsKilled) {
     TempDir dir;
     const std::string folder = dir.file("state");
@@ -673,50 +599,6 @@ TEST(RecoveryCopy, ACopyOfARunningProgramIsNeverTakenAndIsOfferedOnceItIsKilled)
     ended.copy->discard();
     EXPECT_TRUE(namesIn(folder).empty());
 }
-
-// Sets or removes an environment variable for the test's life (on Windows the
-// system's own environment, which the program reads, not the C library's copy).
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, std::optional<std::string> value) : name_(name) {
-#ifdef _WIN32
-        wchar_t old[4096];
-        const DWORD length = GetEnvironmentVariableW(wideName().c_str(), old, 4096);
-        if (length > 0 && length < 4096) {
-            old_ = TempDir::utf8(fs::path(std::wstring(old, length)));
-        }
-#else
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-#endif
-        set(value);
-    }
-    ~ScopedEnvironment() {
-        set(old_);
-    }
-
-private:
-    void set(const std::optional<std::string>& value) {
-#ifdef _WIN32
-        const std::wstring wide = value ? pathOf(*value).wstring() : std::wstring();
-        SetEnvironmentVariableW(wideName().c_str(), value ? wide.c_str() : nullptr);
-#else
-        if (value) {
-            ::setenv(name_.c_str(), value->c_str(), 1);
-        } else {
-            ::unsetenv(name_.c_str());
-        }
-#endif
-    }
-#ifdef _WIN32
-    std::wstring wideName() const {
-        return pathOf(name_).wstring();
-    }
-#endif
-    std::string name_;
-    std::optional<std::string> old_;
-};
 
 // A copy whose header claims more rows than its rows file can hold, a huge
 // copy of random bytes: set aside from their sizes and headers, before any row

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace bestitem {
 namespace {
 
@@ -20,12 +22,46 @@ TEST(CodePage, DecodesGbkAndEncodesWhatGbkHolds) {
     }
 }
 
-TEST(CodePage, BytesThatAreNoCharacterStillDecodeAroundThem) {
-    // A lone lead byte at the end, and one before ASCII: the rest survives.
-    const std::string shown = decodeGbk("ab\xB3");
-    EXPECT_EQ(shown.substr(0, 2), "ab");
-    EXPECT_GT(shown.size(), 2u);
-    EXPECT_EQ(decodeGbk("\x81").empty(), false);
+// One decoder for every text the program shows: its UTF-8 (tips, notices) and
+// its UTF-16 (list cells) hold the same characters, on every platform.
+TEST(CodePage, EveryByteDecodesOneWayAndTheRestSurvivesBytesThatAreNoCharacter) {
+    const struct {
+        const char* name;
+        std::string gbk;
+        std::string utf8;
+    } cases[] = {
+        {"the euro sign",
+         "a\x80"
+         "b",
+         "a€b"},
+        {"a pair", "\xB0\xA1", "啊"},
+        {"the first user-defined area", "\xAA\xA1\xAF\xFE", "\uE000\uE233"},
+        {"the second user-defined area", "\xF8\xA1\xFE\xFE", "\uE234\uE4C5"},
+        {"the third user-defined area", "\xA1\x40\xA1\x80\xA7\xA0", "\uE4C6\uE505\uE765"},
+        {"a lone lead byte at the end", "ab\xB3", "ab\uFFFD"},
+        {"a lead byte alone", "\x81", "\uFFFD"},
+        {"a lead byte before a digit",
+         "\xB3"
+         "1",
+         "\uFFFD1"},
+        {"a lead byte before DEL", "\xB3\x7F", "\uFFFD\x7F"},
+        {"a lead byte before 0xFF", "\xB3\xFF", "\uFFFD\uFFFD"},
+        {"a lead byte before another pair", "\xB3\x3F\xB0\xA1", "\uFFFD?啊"},
+        {"0xFF",
+         "\xFF"
+         "a",
+         "\uFFFDa"},
+        {"a NUL", std::string("a\0b", 3), std::string("a\0b", 3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string& expected = c.utf8;
+        EXPECT_EQ(decodeGbk(c.gbk), expected);
+        const std::u16string utf16 = decodeGbkUtf16(c.gbk);
+        EXPECT_TRUE(std::none_of(utf16.begin(), utf16.end(),
+                                 [](char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }));
+        EXPECT_EQ(utf8Of(utf16), expected);
+    }
 }
 
 TEST(CodePage, TextGbkCannotHoldIsRefused) {

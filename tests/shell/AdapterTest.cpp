@@ -264,6 +264,30 @@ TEST_F(AdapterTest, TheListMenuMarksWithAKeyAnotherProgramHolds) {
     EXPECT_EQ(marks(1), "0111");
 }
 
+// A name's cell and its tip (a name without a record is its own tip) show the
+// same characters: both come from the one GBK decoder.
+TEST(ItemTableModel, ANamesCellShowsWhatItsTipShows) {
+    const std::string_view names[] = {
+        "a\x80"
+        "b",
+        "\xB0\xA1",
+        "\xAA\xA1\xFE\xFE\xA1\x40",
+        "ab\xB3",
+        "\xB3\x7F"
+        "c",
+        "\xB3\xFF",
+        "\x81\x30"};
+    ItemTable table;
+    table.appendRows(names);
+    ItemTableModel model(table);
+    model.rowsAppended(0, table.rowCount());
+    for (std::size_t row = 0; row < table.rowCount(); ++row) {
+        const QString cell =
+            model.data(model.index(static_cast<int>(row), NameColumn), Qt::DisplayRole).toString();
+        EXPECT_EQ(cell, uiText(decodeGbk(table.name(row)))) << row;
+    }
+}
+
 #ifdef BESTITEM_HAVE_X11
 TEST(X11GlobalKeys, LockVariants) {
     using Variants = std::vector<std::uint16_t>;
