@@ -5,10 +5,6 @@
 namespace bestitem::win32 {
 namespace {
 
-bool isDown(int virtualKey) {
-    return (::GetKeyState(virtualKey) & 0x8000) != 0;
-}
-
 // The accelerators of the commands whose keys act in the window; each sends
 // WM_COMMAND with the command's item and 1 in the high word.
 HACCEL acceleratorsFor(KeyWindow window) {
@@ -54,7 +50,8 @@ bool CommandAccelerators::take(MSG& message, KeyWindow where, HWND target) const
     if (message.message != WM_KEYDOWN) {
         return false;
     }
-    const KeyChord pressed{static_cast<int>(message.wParam), isDown(VK_CONTROL), isDown(VK_SHIFT)};
+    const KeyChord pressed{static_cast<int>(message.wParam), isKeyDown(VK_CONTROL),
+                           isKeyDown(VK_SHIFT)};
     const bool repeated = (message.lParam & (LPARAM{1} << 30)) != 0;
     const KeyOutcome outcome = commandForKey(pressed, where, repeated);
     if (outcome.taken && !outcome.command) {
@@ -62,6 +59,29 @@ bool CommandAccelerators::take(MSG& message, KeyWindow where, HWND target) const
     }
     return outcome.taken &&
            ::TranslateAcceleratorW(target, tables_[static_cast<std::size_t>(where)], &message) != 0;
+}
+
+bool CommandAccelerators::takeKeyOfWindows(MSG& message, HWND main, HWND find, HWND rules) const {
+    if (message.message != WM_KEYDOWN && message.message != WM_CHAR) {
+        return false;
+    }
+    const auto within = [&message](HWND window) {
+        return window != nullptr && (message.hwnd == window || ::IsChild(window, message.hwnd));
+    };
+    const std::optional<KeyWindow> where = within(main)    ? std::optional(KeyWindow::Main)
+                                           : within(find)  ? std::optional(KeyWindow::Find)
+                                           : within(rules) ? std::optional(KeyWindow::Rules)
+                                                           : std::nullopt;
+    if (!where) {
+        return false;
+    }
+    if (*where == KeyWindow::Main && message.wParam == VK_RETURN) {
+        return true;  // no default button: Enter does nothing
+    }
+    if (message.message != WM_KEYDOWN) {
+        return *where == KeyWindow::Main && message.wParam == VK_ESCAPE;
+    }
+    return take(message, *where, main);
 }
 
 HMENU makeCommandMenu(const std::vector<MenuEntry>& entries) {
@@ -77,6 +97,13 @@ HMENU makeCommandMenu(const std::vector<MenuEntry>& entries) {
                       commandItem(entry.command), widen(text).c_str());
     }
     return menu;
+}
+
+void showCommandMenu(const std::vector<MenuEntry>& entries, POINT at, HWND owner) {
+    HMENU menu = makeCommandMenu(entries);
+    // The chosen entry comes as WM_COMMAND, as keys and buttons do.
+    ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN, at.x, at.y, 0, owner, nullptr);
+    ::DestroyMenu(menu);
 }
 
 }  // namespace bestitem::win32

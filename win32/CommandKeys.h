@@ -22,6 +22,11 @@ constexpr UINT commandItem(CommandId command) {
 // The command of a WM_COMMAND from a key or menu entry; none for a control's.
 std::optional<CommandId> commandOfItem(WPARAM wParam, LPARAM lParam);
 
+// The key is held down now, as the message being handled saw it.
+inline bool isKeyDown(int virtualKey) {
+    return (::GetKeyState(virtualKey) & 0x8000) != 0;
+}
+
 // True for a WM_COMMAND an accelerator sent.
 inline bool cameFromKeys(WPARAM wParam) {
     return HIWORD(wParam) == 1;
@@ -38,6 +43,10 @@ public:
     // A key down in `where`: its command goes to `target` as WM_COMMAND, once
     // for a key held down that does not repeat. True when the key was taken.
     bool take(MSG& message, KeyWindow where, HWND target) const;
+    // A key in the main window or the find or rules window (null where not
+    // made): its command goes to the main window. Enter in the main window,
+    // which has no default button, does nothing. True when the key was taken.
+    bool takeKeyOfWindows(MSG& message, HWND main, HWND find, HWND rules) const;
 
 private:
     std::array<HACCEL, 3> tables_{};
@@ -45,5 +54,7 @@ private:
 
 // A popup menu of these entries, each shortcut in the menu's key column.
 HMENU makeCommandMenu(const std::vector<MenuEntry>& entries);
+// That menu at `at` (screen) until an entry is chosen or it is closed.
+void showCommandMenu(const std::vector<MenuEntry>& entries, POINT at, HWND owner);
 
 }  // namespace bestitem::win32

@@ -231,6 +231,31 @@ int ItemListView::focusedRow() const {
     return ListView_GetNextItem(list_, -1, LVNI_FOCUSED);
 }
 
+std::optional<std::size_t> ItemListView::currentTableRow() const {
+    const int focused = focusedRow();
+    return focused >= 0 ? std::optional(tableRow(focused)) : std::nullopt;
+}
+
+POINT ItemListView::menuPlace(LPARAM where) const {
+    if (where != -1) {
+        return POINT{GET_X_LPARAM(where), GET_Y_LPARAM(where)};
+    }
+    RECT row{};
+    const int focused = focusedRow();
+    if (focused < 0 || !ListView_GetItemRect(list_, focused, &row, LVIR_LABEL)) {
+        row = RECT{8, 24, 8, 24};
+    }
+    POINT at{row.left, row.bottom};
+    ::ClientToScreen(list_, &at);
+    return at;
+}
+
+bool ItemListView::onHeader(LPARAM where) const {
+    RECT header{};
+    ::GetWindowRect(ListView_GetHeader(list_), &header);
+    return where != -1 && ::PtInRect(&header, POINT{GET_X_LPARAM(where), GET_Y_LPARAM(where)});
+}
+
 void ItemListView::selectionChangedBy(RowSelection::Change how, std::size_t first,
                                       std::size_t last) {
     if (how == RowSelection::Change::Deselect && first == 0 && last + 1 >= shownRows_) {

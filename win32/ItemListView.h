@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -71,6 +72,13 @@ public:
     // The table row a row of the list shows.
     std::size_t tableRow(int row) const { return order_->tableRow(static_cast<std::size_t>(row)); }
     void selectAll();
+    // The table row of the current row, if any.
+    std::optional<std::size_t> currentTableRow() const;
+    // Where a WM_CONTEXTMENU at `where` (screen; -1 from the keyboard) opens
+    // the list's menu: at the mouse, or under the current row.
+    POINT menuPlace(LPARAM where) const;
+    // True for a WM_CONTEXTMENU from the mouse over the header.
+    bool onHeader(LPARAM where) const;
     // Whether the selection shows while the list lacks the focus.
     void showSelectionAlways(bool shown);
 

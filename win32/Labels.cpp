@@ -109,4 +109,10 @@ void drawLabelText(const DRAWITEMSTRUCT& item, HFONT font, const KeyHelp& help,
     ::SelectObject(item.hDC, oldFont);
 }
 
+HBRUSH colourPathBox(HDC dc) {
+    ::SetTextColor(dc, ::GetSysColor(COLOR_GRAYTEXT));
+    ::SetBkColor(dc, RGB(255, 255, 255));
+    return static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
+}
+
 }  // namespace bestitem::win32

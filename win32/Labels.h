@@ -17,4 +17,8 @@ void paintGroupBox(HWND box, const layout::ControlLayout& place, HFONT font, int
 void drawLabelText(const DRAWITEMSTRUCT& item, HFONT font, const KeyHelp& text,
                    const layout::Rgb& colour);
 
+// WM_CTLCOLORSTATIC of the path box: disabled, yet on white as an edit box,
+// its text greyed.
+HBRUSH colourPathBox(HDC dc);
+
 }  // namespace bestitem::win32

@@ -1,24 +1,22 @@
 #pragma once
 
 #include <windows.h>
-// After windows.h, which it needs.
-#include <shellapi.h>
 
-#include <array>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "app/FrontEnd.h"
 #include "app/Program.h"
 #include "win32/CommandKeys.h"
 #include "win32/FindItemsWindow.h"
 #include "win32/ItemListView.h"
+#include "win32/KeptFocus.h"
+#include "win32/LayoutControls.h"
 #include "win32/ProgressWindow.h"
 #include "win32/RulesWindow.h"
+#include "win32/SoonWork.h"
 
 namespace bestitem::win32 {
 
@@ -39,7 +37,7 @@ public:
     HFONT font() const { return font_; }
     int dpi() const { return dpi_; }
     Program& program() { return program_; }
-    ItemListView& list() { return *list_; }
+    ItemListView& list() { return *controls_.list(); }
     HWND control(layout::ControlId id) const { return controls_.at(id); }
     // The find window, while it exists.
     FindItemsWindow* findWindow() { return findWindow_.get(); }
@@ -67,21 +65,14 @@ private:
                                            UINT_PTR id, DWORD_PTR self);
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT onChildMessage(HWND child, UINT message, WPARAM wParam, LPARAM lParam);
-    void createControls();
+    bool onNotify(NMHDR& header, LRESULT& result);
+    void onContextMenu(LPARAM where);
+    // True when the window gave the focus to its control.
+    bool onActivate(WPARAM how);
     // The list's current row, which the find and rules windows start from.
     std::optional<std::size_t> focusedRow() const;
-    void drawLabel(const DRAWITEMSTRUCT& item);
-    void showListMenu(LPARAM where);
-    // Which of the program's windows a message for `target` is in.
-    std::optional<KeyWindow> keyWindowOf(HWND target) const;
-    void takeDroppedFiles(HDROP drop);
     void applyDpi(int dpi);
     layout::Rect openingPlace() const;
-    RECT placeOf(const layout::ControlLayout& control) const;
-    // The controls where the client area's size puts them.
-    void placeControls();
-    // The control, once it is made: messages come while the controls are made.
-    HWND made(layout::ControlId id) const;
 
     // ProgramView
     void showPath(const std::string& path) override;
@@ -100,7 +91,6 @@ private:
     bool showBusy(const BusyReport& report) override;
     void endBusy() override;
     void runSoon(std::function<void()> work) override;
-    void runWorkDueNow();
 
     // KeyGrabber
     bool grab(HotKeyId id, int virtualKey) override;
@@ -110,24 +100,17 @@ private:
     HWND window_ = nullptr;
     HFONT font_ = nullptr;
     int dpi_ = 96;
-    HBRUSH white_ = nullptr;
-    std::unique_ptr<ItemListView> list_;
-    std::map<layout::ControlId, HWND> controls_;
-    std::map<HWND, const layout::ControlLayout*> layouts_;
+    LayoutControls controls_;
     CommandAccelerators accelerators_;
-    HWND tooltips_ = nullptr;
-    HWND focused_ = nullptr;  // the control with the focus when the window was last active
-    std::wstring tipText_;
+    KeptFocus keptFocus_;
     std::unique_ptr<FindItemsWindow> findWindow_;
     ProgramDialogs& dialogs_;
     std::unique_ptr<RulesWindow> rulesWindow_;
     std::string keptRulesPath_;
     HotKeyId highestKeyId_ = 0;
-    std::unique_ptr<ProgressWindow> progress_;
-    bool busyCursor_ = false;
-    bool closing_ = false;
+    BusyIndicator busy_;
     bool menuOpenTold_ = false;
-    std::vector<std::function<void()>> soonWork_;
+    SoonWork soonWork_;
     Program program_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include "app/EventLog.h"
+#include "app/Texts.h"
 #include "formats/win32/WideText.h"
 #include "win32/Resources.h"
 
@@ -73,6 +75,40 @@ bool runMessagesWhileBusy(ProgressWindow* progress) {
         ::DispatchMessageW(&message);
     }
     return true;
+}
+
+bool BusyIndicator::show(const BusyReport& report, HINSTANCE instance, HWND owner, HFONT font) {
+    if (!cursorShown_) {
+        cursorShown_ = true;
+        ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+    }
+    if (report.showProgressWindow && !progress_ && !closing_) {
+        progress_ = std::make_unique<ProgressWindow>(instance, owner, font, texts::kBusyTitle,
+                                                     texts::kCancelButton, report.cancellable);
+        logEvent("progress window");
+    }
+    if (progress_) {
+        progress_->show(report.text, report.permille);
+    }
+    if (!runMessagesWhileBusy(progress_.get())) {
+        closing_ = true;
+    }
+    return !closing_ && !(progress_ && progress_->cancelled());
+}
+
+void BusyIndicator::end() {
+    progress_.reset();
+    if (cursorShown_) {
+        cursorShown_ = false;
+        ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+    }
+}
+
+bool BusyIndicator::setCursor() const {
+    if (cursorShown_) {
+        ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+    }
+    return cursorShown_;
 }
 
 }  // namespace bestitem::win32

@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
+
+#include "app/FrontEnd.h"
 
 namespace bestitem::win32 {
 
@@ -37,5 +40,25 @@ private:
 // input waits in the queue; once it shows, input runs too: its owner is
 // disabled, its cancel button not. False once the program is asked to quit.
 bool runMessagesWhileBusy(ProgressWindow* progress);
+
+// Long work as the user sees it: the wait cursor from the first report, the
+// progress window once the work asks for one, the messages run between reports.
+class BusyIndicator {
+public:
+    // Shows the report; false asks the work to stop: the user cancelled, or
+    // the window is closing.
+    bool show(const BusyReport& report, HINSTANCE instance, HWND owner, HFONT font);
+    void end();
+    bool busy() const { return cursorShown_; }
+    // The window is closing: the work stops and no progress window shows.
+    void stopForClosing() { closing_ = true; }
+    // WM_SETCURSOR: true when the wait cursor was set.
+    bool setCursor() const;
+
+private:
+    std::unique_ptr<ProgressWindow> progress_;
+    bool cursorShown_ = false;
+    bool closing_ = false;
+};
 
 }  // namespace bestitem::win32

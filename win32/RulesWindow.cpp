@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "formats/win32/WideText.h"
+#include "win32/CommandKeys.h"
 #include "win32/Dpi.h"
 #include "win32/SideWindow.h"
 
@@ -14,10 +15,6 @@ namespace {
 constexpr wchar_t kClass[] = L"BestItemToolRules";
 constexpr wchar_t kNotesClass[] = L"BestItemToolRuleNotes";
 enum : int { kTextId = 3001, kFieldsId, kSelectId, kApplyId, kOpenId, kSaveId };
-
-bool isDown(int key) {
-    return (::GetKeyState(key) & 0x8000) != 0;
-}
 
 }  // namespace
 
@@ -232,7 +229,7 @@ bool RulesWindow::takeMessage(MSG& message) {
             case VK_TAB:
                 // The text would take a tab; rules separate by spaces as well.
                 if (message.hwnd == text_) {
-                    ::SetFocus(::GetNextDlgTabItem(window_, text_, isDown(VK_SHIFT)));
+                    ::SetFocus(::GetNextDlgTabItem(window_, text_, isKeyDown(VK_SHIFT)));
                     return true;
                 }
                 break;

@@ -7,6 +7,28 @@
 
 namespace bestitem::win32 {
 
+void registerMainWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC procedure) {
+    constexpr int kIconResource = 1;
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(kIconResource));
+    windowClass.hIconSm = static_cast<HICON>(::LoadImageW(
+        instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+        ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = name;
+    ::RegisterClassExW(&windowClass);
+}
+
+void limitTrackSize(HWND window, int dpi, MINMAXINFO& limits) {
+    const SIZE least = mainFrameFor(window, scaled(layout::kClientWidth, dpi),
+                                    scaled(layout::kLeastClientHeight, dpi), dpi);
+    limits.ptMinTrackSize = POINT{least.cx, least.cy};
+}
+
 SIZE mainFrameFor(HWND window, int clientWidth, int clientHeight, int dpi) {
     RECT outer{};
     RECT inner{};

@@ -14,6 +14,12 @@ namespace bestitem::win32 {
 inline constexpr DWORD kMainWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX |
                                           WS_MAXIMIZEBOX | WS_THICKFRAME | WS_CLIPCHILDREN;
 
+// Registers the main window's class: the program's icon, the arrow cursor.
+void registerMainWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC procedure);
+
+// WM_GETMINMAXINFO: the controls as drawn, the list a few rows high.
+void limitTrackSize(HWND window, int dpi, MINMAXINFO& limits);
+
 // The outer size of the main window for a client area of this size: the frame
 // `window` has where it shows one (systems draw it as they will), else the
 // style's at this DPI.
