@@ -26,9 +26,9 @@ constexpr UINT kKeyNotification = WM_APP + 1;
 MainWindow::MainWindow(HINSTANCE instance, ProgramDialogs& dialogs, ProgramClock clock,
                        RecoveryFolders recoveryFolders)
     : instance_(instance),
-      dialogs_(dialogs),
       program_(static_cast<ProgramView&>(*this), dialogs, static_cast<KeyGrabber&>(*this),
-               std::move(clock), std::move(recoveryFolders)) {
+               std::move(clock), std::move(recoveryFolders)),
+      sideWindows_(program_, dialogs) {
     registerMainWindowClass(instance, kWindowClass, &MainWindow::windowProcedure);
 
     // The size for the system's DPI, centred on the primary screen where it
@@ -40,9 +40,7 @@ MainWindow::MainWindow(HINSTANCE instance, ProgramDialogs& dialogs, ProgramClock
                                 nullptr, nullptr, instance, this);
     if (const int dpi = dpiOf(window_); dpi != dpi_) {
         dpi_ = dpi;
-        const layout::Rect onItsMonitor = openingPlace();
-        ::SetWindowPos(window_, nullptr, onItsMonitor.left, onItsMonitor.top, onItsMonitor.width,
-                       onItsMonitor.height, SWP_NOZORDER | SWP_NOACTIVATE);
+        moveWindowTo(window_, openingPlace());
     }
     font_ = createInterfaceFont(dpi_);
     controls_.create(window_, instance_, font_, dpi_, program_, &MainWindow::childProcedure,
@@ -52,8 +50,7 @@ MainWindow::MainWindow(HINSTANCE instance, ProgramDialogs& dialogs, ProgramClock
 
 MainWindow::~MainWindow() {
     busy_.end();
-    findWindow_.reset();
-    rulesWindow_.reset();
+    sideWindows_.close();
     if (::IsWindow(window_)) {
         ::DestroyWindow(window_);
     }
@@ -66,14 +63,7 @@ layout::Rect MainWindow::openingPlace() const {
 
 void MainWindow::show(int how) {
     // The settings are known now: the size the user left the window at.
-    const layout::Rect place = openingPlace();
-    RECT made{};
-    ::GetWindowRect(window_, &made);
-    if (made.left != place.left || made.top != place.top || made.right - made.left != place.width ||
-        made.bottom - made.top != place.height) {
-        ::SetWindowPos(window_, nullptr, place.left, place.top, place.width, place.height,
-                       SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    moveWindowTo(window_, openingPlace());
     list().makeColumns();  // with the widths the user left them at
     const std::optional<Program::WindowSize> remembered = program_.rememberedWindowSize();
     if (remembered && remembered->maximised &&
@@ -96,55 +86,26 @@ void MainWindow::applyDpi(int dpi) {
     HFONT old = font_;
     font_ = createInterfaceFont(dpi_);
     controls_.applyDpi(font_, dpi_);
-    findWindow_.reset();  // made again, at this DPI, when next asked for
+    sideWindows_.forgetFind();
     ::DeleteObject(old);
     controls_.logPlaces();
 }
 
 bool MainWindow::takeKey(MSG& message) {
-    return accelerators_.takeKeyOfWindows(message, window_,
-                                          findWindow_ ? findWindow_->handle() : nullptr,
-                                          rulesWindow_ ? rulesWindow_->handle() : nullptr);
-}
-
-bool MainWindow::takeFindWindowMessage(MSG& message) {
-    return findWindow_ && findWindow_->takeMessage(message);
-}
-
-bool MainWindow::takeRulesWindowMessage(MSG& message) {
-    return rulesWindow_ && rulesWindow_->takeMessage(message);
-}
-
-std::optional<std::size_t> MainWindow::focusedRow() const {
-    return controls_.list()->currentTableRow();
+    return accelerators_.takeKeyOfWindows(message, window_, sideWindows_.findHandle(),
+                                          sideWindows_.rulesHandle());
 }
 
 void MainWindow::showRulesWindow() {
-    if (!rulesWindow_) {
-        rulesWindow_ = std::make_unique<RulesWindow>(
-            window_, font_, dpi_, std::make_unique<RulesEditor>(program_, dialogs_, keptRulesPath_),
-            [this] { return focusedRow(); },
-            [this](bool shown) { list().showSelectionAlways(shown); });
-    }
-    rulesWindow_->show();
+    sideWindows_.showRules(window_, font_, dpi_, list(), keptRulesPath_);
 }
 
 void MainWindow::showFindWindow() {
-    if (!findWindow_) {
-        findWindow_ = std::make_unique<FindItemsWindow>(
-            window_, font_, dpi_, program_, [this] { return focusedRow(); },
-            // While it is open the list shows what it found, without the focus;
-            // once it closes the list has the focus.
-            [this](bool shown) {
-                list().showSelectionAlways(shown);
-                if (!shown) {
-                    keptFocus_.keep(window_, list().handle());
-                    ::SetActiveWindow(window_);
-                    ::SetFocus(list().handle());
-                }
-            });
-    }
-    findWindow_->show();
+    sideWindows_.showFind(window_, font_, dpi_, list(), [this] {
+        keptFocus_.keep(window_, list().handle());
+        ::SetActiveWindow(window_);
+        ::SetFocus(list().handle());
+    });
 }
 
 void MainWindow::closeWindow() {
@@ -240,7 +201,7 @@ LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND:
             if (const std::optional<CommandId> command = commandOfItem(wParam, lParam)) {
-                if (rulesWindow_ && rulesWindow_->run(*command)) {
+                if (sideWindows_.runInRules(*command)) {
                     return 0;
                 }
                 if (cameFromKeys(wParam)) {
@@ -377,9 +338,7 @@ void MainWindow::showPath(const std::string& path) {
 
 void MainWindow::rowsAppended(std::size_t first, std::size_t count) {
     list().rowsAppended(first, count);
-    if (rulesWindow_ && ::IsWindowVisible(rulesWindow_->handle())) {
-        rulesWindow_->refresh();
-    }
+    sideWindows_.rowsAppended();
     RECT row{};
     if (eventLogIsOn() && ListView_GetItemRect(list().handle(), 0, &row, LVIR_BOUNDS)) {
         // Where the rows are, for the end-to-end tests' clicks.

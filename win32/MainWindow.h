@@ -10,12 +10,11 @@
 #include "app/FrontEnd.h"
 #include "app/Program.h"
 #include "win32/CommandKeys.h"
-#include "win32/FindItemsWindow.h"
 #include "win32/ItemListView.h"
 #include "win32/KeptFocus.h"
 #include "win32/LayoutControls.h"
 #include "win32/ProgressWindow.h"
-#include "win32/RulesWindow.h"
+#include "win32/SideWindows.h"
 #include "win32/SoonWork.h"
 
 namespace bestitem::win32 {
@@ -40,10 +39,10 @@ public:
     ItemListView& list() { return *controls_.list(); }
     HWND control(layout::ControlId id) const { return controls_.at(id); }
     // The find window, while it exists.
-    FindItemsWindow* findWindow() { return findWindow_.get(); }
+    FindItemsWindow* findWindow() { return sideWindows_.find(); }
     // The rules window, once asked for; its text is kept at `path` between
     // runs (empty: nowhere).
-    RulesWindow* rulesWindow() { return rulesWindow_.get(); }
+    RulesWindow* rulesWindow() { return sideWindows_.rules(); }
     void keepRulesTextAt(std::string path) { keptRulesPath_ = std::move(path); }
     void show(int how);
 
@@ -51,10 +50,8 @@ public:
     // table says, before the dialog manager sees them; and Enter in the main
     // window, which has no default button. True when the message was taken.
     bool takeKey(MSG& message);
-    // The find window's keys, while it shows.
-    bool takeFindWindowMessage(MSG& message);
-    // The rules window's keys, while it shows.
-    bool takeRulesWindowMessage(MSG& message);
+    // The find and rules windows' own keys, while they show.
+    bool takeSideWindowMessage(MSG& message) { return sideWindows_.takeMessage(message); }
     // The list's context menu as it would show now; menu item ids are commandItem's.
     HMENU makeListMenu();
 
@@ -69,8 +66,6 @@ private:
     void onContextMenu(LPARAM where);
     // True when the window gave the focus to its control.
     bool onActivate(WPARAM how);
-    // The list's current row, which the find and rules windows start from.
-    std::optional<std::size_t> focusedRow() const;
     void applyDpi(int dpi);
     layout::Rect openingPlace() const;
 
@@ -103,15 +98,13 @@ private:
     LayoutControls controls_;
     CommandAccelerators accelerators_;
     KeptFocus keptFocus_;
-    std::unique_ptr<FindItemsWindow> findWindow_;
-    ProgramDialogs& dialogs_;
-    std::unique_ptr<RulesWindow> rulesWindow_;
     std::string keptRulesPath_;
     HotKeyId highestKeyId_ = 0;
     BusyIndicator busy_;
     bool menuOpenTold_ = false;
     SoonWork soonWork_;
     Program program_;
+    SideWindows sideWindows_;  // after the program, which it uses
 };
 
 }  // namespace bestitem::win32

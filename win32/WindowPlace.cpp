@@ -29,6 +29,16 @@ void limitTrackSize(HWND window, int dpi, MINMAXINFO& limits) {
     limits.ptMinTrackSize = POINT{least.cx, least.cy};
 }
 
+void moveWindowTo(HWND window, const layout::Rect& place) {
+    RECT now{};
+    ::GetWindowRect(window, &now);
+    if (now.left != place.left || now.top != place.top || now.right - now.left != place.width ||
+        now.bottom - now.top != place.height) {
+        ::SetWindowPos(window, nullptr, place.left, place.top, place.width, place.height,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
 SIZE mainFrameFor(HWND window, int clientWidth, int clientHeight, int dpi) {
     RECT outer{};
     RECT inner{};

@@ -20,6 +20,10 @@ void registerMainWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC pr
 // WM_GETMINMAXINFO: the controls as drawn, the list a few rows high.
 void limitTrackSize(HWND window, int dpi, MINMAXINFO& limits);
 
+// Moves the window there, where it is not there already: each move costs a
+// start on Wine several milliseconds.
+void moveWindowTo(HWND window, const layout::Rect& place);
+
 // The outer size of the main window for a client area of this size: the frame
 // `window` has where it shows one (systems draw it as they will), else the
 // style's at this DPI.

@@ -93,8 +93,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
         }
         MSG message;
         while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
-            if (window.takeKey(message) || window.takeFindWindowMessage(message) ||
-                window.takeRulesWindowMessage(message) ||
+            if (window.takeKey(message) || window.takeSideWindowMessage(message) ||
                 ::IsDialogMessageW(window.handle(), &message)) {
                 continue;
             }

@@ -826,7 +826,7 @@ TEST_F(WindowTest, TheRulesWindowCountsAppliesAndSaves) {
         message.hwnd = target;
         message.message = WM_KEYDOWN;
         message.wParam = static_cast<WPARAM>(virtualKey);
-        const bool taken = window.takeKey(message) || window.takeRulesWindowMessage(message);
+        const bool taken = window.takeKey(message) || window.takeSideWindowMessage(message);
         holdKeys(false, false);
         pump();
         return taken;
