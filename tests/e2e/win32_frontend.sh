@@ -11,7 +11,7 @@ on_exit+=(wine_env_stop)
 export HOME="$work/home"
 mkdir -p "$HOME"
 fixture_dir=$HOME
-wine_env_start "${wine_prefix:-$work/prefix}"
+wine_env_start "${wine_prefix:-$work/prefix}" || fail "no Wine prefix"
 cp "$program" "$work/bestitem-tool.exe"
 
 fe_start() {
