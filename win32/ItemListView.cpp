@@ -9,6 +9,7 @@
 #include "app/EventLog.h"
 #include "app/WindowLayout.h"
 #include "formats/win32/WideText.h"
+#include "win32/CommandKeys.h"
 #include "win32/Dpi.h"
 #include "win32/GbkText.h"
 #include "win32/HeaderPictures.h"
@@ -307,8 +308,8 @@ LRESULT CALLBACK ItemListView::listProcedure(HWND list, UINT message, WPARAM wPa
 // it: a list-view with a virtual list tells some changes, such as the end of a
 // Shift+click under Wine, only by the focus and the anchor it leaves.
 LRESULT ItemListView::takeInput(UINT message, WPARAM wParam, LPARAM lParam) {
-    const bool shift = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
-    const bool control = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    const bool shift = isKeyDown(VK_SHIFT);
+    const bool control = isKeyDown(VK_CONTROL);
     const bool mouse = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP ||
                        message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN;
     const int focusBefore = focusedRow();
