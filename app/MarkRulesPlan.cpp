@@ -18,6 +18,9 @@ struct CompiledCondition {
     FieldTest test;
     bool numeric;
     bool smallValue;  // numeric, and its value is small: the fast test serves
+    // Of ~ and !~: the matcher called straight, without the test's other cases.
+    const NameMatcher* matcher;
+    bool negated;
 };
 
 // The conditions of all rules lie in one list, a rule's side by side.
@@ -230,12 +233,17 @@ RulesPlan RulesPlan::compute(const ItemTable& table, const std::vector<MarkRule>
             FieldTest test(condition->op, condition->value);
             const bool numeric = test.isNumeric();
             const bool smallValue = numeric && test.hasSmallValue();
-            compiledConditions.push_back({condition->field, std::move(test), numeric, smallValue});
+            compiledConditions.push_back({condition->field, std::move(test), numeric, smallValue,
+                                          nullptr, condition->op == FieldOperator::NotMatches});
         }
         compiled.back().endCondition = static_cast<std::uint32_t>(compiledConditions.size());
     }
     for (EqualityIndex& lookup : indexes) {
         lookup.rulesByNumber.seal();
+    }
+    // Now that the conditions stay where they are.
+    for (CompiledCondition& condition : compiledConditions) {
+        condition.matcher = condition.test.matcher();
     }
     // A cache line each: the parts run at once.
     struct alignas(64) Part {
@@ -276,6 +284,9 @@ RulesPlan RulesPlan::compute(const ItemTable& table, const std::vector<MarkRule>
                     if (number.kind == NumberKind::Small) {
                         return condition.test.meetsSmall(number.value);
                     }
+                }
+                if (condition.matcher != nullptr) {
+                    return condition.matcher->matches(text) != condition.negated;
                 }
                 // Texts, large numbers, and fields that are no numbers (for = and !=).
                 return condition.test.meets(text);
