@@ -158,7 +158,7 @@ TextView recordField(TextView record, std::size_t number) {
 }
 
 FieldCursor::FieldCursor(std::size_t highestField)
-    : ends_(1 + highestField + kBlock, SIZE_MAX), capacity_(highestField) {}
+    : ends_(1 + highestField, SIZE_MAX), capacity_(highestField) {}
 
 // Takes every ";" of a block at once: asking for one field more then costs no
 // call, and the loop over the bits is short.
@@ -181,14 +181,12 @@ void FieldCursor::scanFor(std::size_t semicolons) {
             blockStart = nextBlock_;
             nextBlock_ += kBlock;
         }
-        // All of them: `ends` has room for a block beyond the capacity.
-        for (; pending != 0; pending &= pending - 1) {
+        for (; pending != 0 && found < capacity; pending &= pending - 1) {
             ends[++found] = blockStart + static_cast<unsigned>(std::countr_zero(pending));
         }
     }
-    if (found >= capacity) {
+    if (found == capacity) {
         // Nothing past the highest field is ever asked for.
-        found = capacity;
         finished_ = true;
     }
     semicolons_ = found;

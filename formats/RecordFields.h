@@ -68,8 +68,7 @@ private:
     void scanFor(std::size_t semicolons);
 
     TextView record_;
-    // The ";" found so far from [1], after a ";" before the record at [0], and
-    // room for a block's more than asked for.
+    // The ";" found so far from [1], after a ";" before the record at [0].
     std::vector<std::size_t> ends_;
     std::size_t capacity_;  // highestField
     std::size_t semicolons_ = 0;
