@@ -90,18 +90,36 @@ inline std::optional<DecimalInteger> decimalInteger(std::string_view text) {
 // integer, and its value when it has at most kSmallDigits digits.
 enum class NumberKind : std::uint8_t { None, Small, Large };
 inline NumberKind smallDecimal(std::string_view text, std::int64_t& value) {
-    DecimalScan scan;
-    if (!scanDecimal(text, scan)) {
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    const bool negative = at != end && *at == '-';
+    at += negative ? 1 : 0;
+    if (at == end) {
         return NumberKind::None;
     }
-    const std::string_view digits = scan.digits;
-    if (digits.size() > DecimalInteger::kSmallDigits &&
-        digits.size() - std::min(digits.find_first_not_of('0'), digits.size()) >
+    if (static_cast<std::size_t>(end - at) > DecimalInteger::kSmallDigits) {
+        DecimalScan scan;
+        if (!scanDecimal(text, scan)) {
+            return NumberKind::None;
+        }
+        if (scan.digits.size() - std::min(scan.digits.find_first_not_of('0'), scan.digits.size()) >
             DecimalInteger::kSmallDigits) {
-        return NumberKind::Large;
+            return NumberKind::Large;
+        }
+        const auto magnitude = static_cast<std::int64_t>(scan.magnitude);
+        value = negative ? -magnitude : magnitude;
+        return NumberKind::Small;
     }
-    const auto magnitude = static_cast<std::int64_t>(scan.magnitude);
-    value = scan.negative ? -magnitude : magnitude;
+    // The short numbers rules meet in nearly every field: one pass, one test a digit.
+    std::uint64_t magnitude = 0;
+    do {
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*at)) - '0';
+        if (digit > 9) {
+            return NumberKind::None;
+        }
+        magnitude = magnitude * 10 + digit;
+    } while (++at != end);
+    value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
     return NumberKind::Small;
 }
 

@@ -18,11 +18,16 @@ struct CompiledCondition {
     FieldTest test;
     bool numeric;
     bool smallValue;  // numeric, and its value is small: the fast test serves
+    // Of ~ and !~: the matcher called straight, without the test's other cases.
+    const NameMatcher* matcher;
+    bool negated;
 };
 
+// The conditions of all rules lie in one list, a rule's side by side.
 struct CompiledRule {
     std::uint8_t pattern;
-    std::vector<CompiledCondition> conditions;  // by field: the nearest fields first
+    std::uint32_t firstCondition;  // by field: the nearest fields first
+    std::uint32_t endCondition;
 };
 
 // A row's field taken apart as a number, once whichever conditions test it.
@@ -184,13 +189,14 @@ RulesPlan RulesPlan::compute(const ItemTable& table, const std::vector<MarkRule>
     plan.bitsByRow_.assign(rows, kKeep);
     plan.touched_ = {rows, 0};
     std::vector<CompiledRule> compiled;
+    std::vector<CompiledCondition> compiledConditions;
     std::vector<EqualityIndex> indexes;
     std::vector<std::size_t> scanned;  // rules no index holds, tried on every row
     std::size_t scannedConditions = 0;
     std::size_t highestField = 0;
     for (const MarkRule& rule : rules) {
         plan.result_.rules.push_back({rule.line, rule.level, 0});
-        CompiledRule& target = compiled.emplace_back(CompiledRule{markPattern(rule.level), {}});
+        compiled.push_back(CompiledRule{markPattern(rule.level), 0, 0});
         // The conditions all have to hold, so their order is free: the nearest
         // fields first, and a row's record is often scanned no further.
         std::vector<const RuleCondition*> conditions;
@@ -222,15 +228,22 @@ RulesPlan RulesPlan::compute(const ItemTable& table, const std::vector<MarkRule>
             scanned.push_back(index);
             scannedConditions += conditions.size() + 1;
         }
+        compiled.back().firstCondition = static_cast<std::uint32_t>(compiledConditions.size());
         for (const RuleCondition* condition : conditions) {
             FieldTest test(condition->op, condition->value);
             const bool numeric = test.isNumeric();
             const bool smallValue = numeric && test.hasSmallValue();
-            target.conditions.push_back({condition->field, std::move(test), numeric, smallValue});
+            compiledConditions.push_back({condition->field, std::move(test), numeric, smallValue,
+                                          nullptr, condition->op == FieldOperator::NotMatches});
         }
+        compiled.back().endCondition = static_cast<std::uint32_t>(compiledConditions.size());
     }
     for (EqualityIndex& lookup : indexes) {
         lookup.rulesByNumber.seal();
+    }
+    // Now that the conditions stay where they are.
+    for (CompiledCondition& condition : compiledConditions) {
+        condition.matcher = condition.test.matcher();
     }
     // A cache line each: the parts run at once.
     struct alignas(64) Part {
@@ -243,8 +256,13 @@ RulesPlan RulesPlan::compute(const ItemTable& table, const std::vector<MarkRule>
     constexpr std::size_t kNoRule = SIZE_MAX;
     const auto markRows = [&](Part& part, std::size_t first, std::size_t end) {
         RowFieldCursor fields(table, highestField);
-        std::vector<NumberOfField> numbers(highestField + 1,
-                                           NumberOfField{end, NumberKind::None, 0});
+        std::vector<NumberOfField> numberList(highestField + 1,
+                                              NumberOfField{end, NumberKind::None, 0});
+        // Plain pointers: the stores to the counts may not touch them.
+        NumberOfField* const numbers = numberList.data();
+        std::size_t* const counts = part.counts.data();
+        const CompiledRule* const rulesAt = compiled.data();
+        const CompiledCondition* const conditionsAt = compiledConditions.data();
         for (std::size_t row = first; row < end; ++row) {
             if (row == skippedRow) {
                 continue;
@@ -258,7 +276,8 @@ RulesPlan RulesPlan::compute(const ItemTable& table, const std::vector<MarkRule>
                 }
                 return number;
             };
-            const auto meets = [&](const CompiledCondition& condition) {
+            const auto meets = [&](const CompiledCondition& condition)
+                __attribute__((always_inline)) {
                 const TextView text = fields.field(condition.field);
                 if (condition.smallValue) {
                     const NumberOfField& number = numberOf(condition.field, text);
@@ -266,17 +285,21 @@ RulesPlan RulesPlan::compute(const ItemTable& table, const std::vector<MarkRule>
                         return condition.test.meetsSmall(number.value);
                     }
                 }
+                if (condition.matcher != nullptr) {
+                    return condition.matcher->matches(text) != condition.negated;
+                }
                 // Texts, large numbers, and fields that are no numbers (for = and !=).
                 return condition.test.meets(text);
             };
             // Inlined: a call a rule a row was a tenth of the work.
             const auto holds = [&](std::size_t index) __attribute__((always_inline)) {
-                const std::vector<CompiledCondition>& conditions = compiled[index].conditions;
+                const CompiledRule& rule = rulesAt[index];
                 bool met = true;
-                for (std::size_t next = 0; next < conditions.size() && met; ++next) {
-                    met = meets(conditions[next]);
+                for (std::size_t next = rule.firstCondition; next < rule.endCondition && met;
+                     ++next) {
+                    met = meets(conditionsAt[next]);
                 }
-                part.counts[index] += met ? 1 : 0;
+                counts[index] += met ? 1 : 0;
                 if (met && rowsByRule != nullptr) {
                     part.rowsByRule[index].add(row);
                 }
@@ -307,7 +330,7 @@ RulesPlan RulesPlan::compute(const ItemTable& table, const std::vector<MarkRule>
                 }
             }
             if (last != kNoRule) {
-                const std::uint8_t bits = compiled[last].pattern;
+                const std::uint8_t bits = rulesAt[last].pattern;
                 plan.bitsByRow_[row] = bits;
                 ++part.rowsMet;
                 part.rowsChanged += bits != table.markBits(row) ? 1 : 0;

@@ -23,6 +23,17 @@ std::size_t characterLength(std::string_view text, std::size_t at) {
     return isHigh(text[at]) && at + 1 < text.size() ? 2 : 1;
 }
 
+// Byte by byte: the pieces are short, and rules test millions of fields, for
+// which a call of memcmp costs more than the comparing.
+bool sameBytes(const char* left, const char* right, std::size_t count) {
+    for (std::size_t at = 0; at < count; ++at) {
+        if (left[at] != right[at]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 constexpr std::size_t kStackWords = 16;  // a segment of up to 1,024 characters
 
 }  // namespace
@@ -240,30 +251,21 @@ NameMatcher::NameMatcher(std::string_view gbkPattern, Mode mode) : whole_(mode =
     }
 }
 
-bool NameMatcher::matches(std::string_view gbkName) const {
-    if (empty_) {
-        return whole_ && gbkName.empty();
-    }
-    if (gbkName.size() < minimumBytes_) {
-        return false;
-    }
-    return shape_ == Shape::General ? matchesWhole(gbkName) : matchesPiece(gbkName);
-}
-
 // A character starts right after a byte below 0x80 and then every two bytes
 // along a run of high bytes, so the piece's bytes at a character's start are
-// the piece's characters there.
-bool NameMatcher::matchesPiece(std::string_view name) const {
+// the piece's characters there. `name` has the piece's size at least.
+__attribute__((always_inline)) inline bool NameMatcher::matchesPiece(std::string_view name) const {
+    const std::size_t size = piece_.size();
     switch (shape_) {
         case Shape::Exact:
-            return name == piece_;
+            return name.size() == size && sameBytes(name.data(), piece_.data(), size);
         case Shape::Prefix:
-            return name.starts_with(piece_);
+            return sameBytes(name.data(), piece_.data(), size);
         case Shape::Suffix: {
-            if (!name.ends_with(piece_)) {
+            std::size_t start = name.size() - size;
+            if (!sameBytes(name.data() + start, piece_.data(), size)) {
                 return false;
             }
-            std::size_t start = name.size() - piece_.size();
             std::size_t highBefore = 0;
             while (start > 0 && isHigh(name[start - 1])) {
                 --start;
@@ -272,6 +274,18 @@ bool NameMatcher::matchesPiece(std::string_view name) const {
             return highBefore % 2 == 0;
         }
         case Shape::Inside: {
+            const std::size_t lastStart = name.size() - size;
+            if (name.size() <= kShortName) {
+                // From character to character: every start is one to try.
+                const char first = piece_[0];
+                for (std::size_t at = 0; at <= lastStart; at += isHigh(name[at]) ? 2 : 1) {
+                    if (name[at] == first &&
+                        sameBytes(name.data() + at + 1, piece_.data() + 1, size - 1)) {
+                        return true;
+                    }
+                }
+                return false;
+            }
             std::size_t character = 0;  // where a character starts
             for (std::size_t at = name.find(piece_); at != std::string_view::npos;
                  at = name.find(piece_, at + 1)) {
@@ -288,6 +302,16 @@ bool NameMatcher::matchesPiece(std::string_view name) const {
             break;
     }
     return matchesWhole(name);
+}
+
+bool NameMatcher::matches(std::string_view gbkName) const {
+    if (empty_) {
+        return whole_ && gbkName.empty();
+    }
+    if (gbkName.size() < minimumBytes_) {
+        return false;
+    }
+    return shape_ == Shape::General ? matchesWhole(gbkName) : matchesPiece(gbkName);
 }
 
 // The segments between the stars, each at its leftmost place after the one

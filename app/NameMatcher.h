@@ -80,6 +80,9 @@ private:
     // against such patterns.
     enum class Shape : std::uint8_t { General, Exact, Prefix, Suffix, Inside };
     static constexpr std::size_t kLongestInsidePiece = 16;  // bytes compared per start
+    // Up to this many bytes a name is searched character by character, beyond
+    // it by memchr for the piece's first byte.
+    static constexpr std::size_t kShortName = 64;
 
     bool matchesWhole(std::string_view name) const;
     bool matchesPiece(std::string_view name) const;

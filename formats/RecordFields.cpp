@@ -34,6 +34,16 @@ inline BlockBits chunkBits(__m128i bytes) {
 inline BlockBits bitsOf(const char* text, const char* block, std::size_t size) {
     BlockBits bits{0, 0};
 #if defined(__SSE2__)
+    if (size == kBlock) {  // most blocks: four chunks, unrolled
+        BlockBits chunks[4];
+        for (std::size_t part = 0; part < 4; ++part) {
+            chunks[part] =
+                chunkBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part)));
+        }
+        return {chunks[0].high | chunks[1].high << 16 | chunks[2].high << 32 | chunks[3].high << 48,
+                chunks[0].semicolons | chunks[1].semicolons << 16 | chunks[2].semicolons << 32 |
+                    chunks[3].semicolons << 48};
+    }
     std::size_t part = 0;
     for (; part * 16 + 16 <= size; ++part) {
         const BlockBits chunk =
@@ -147,7 +157,8 @@ TextView recordField(TextView record, std::size_t number) {
     return seen + 1 == number && number != 2 ? record.substr(start) : TextView();
 }
 
-FieldCursor::FieldCursor(std::size_t highestField) : ends_(highestField), capacity_(highestField) {}
+FieldCursor::FieldCursor(std::size_t highestField)
+    : ends_(1 + highestField, SIZE_MAX), capacity_(highestField) {}
 
 // Takes every ";" of a block at once: asking for one field more then costs no
 // call, and the loop over the bits is short.
@@ -171,7 +182,7 @@ void FieldCursor::scanFor(std::size_t semicolons) {
             nextBlock_ += kBlock;
         }
         for (; pending != 0 && found < capacity; pending &= pending - 1) {
-            ends[found++] = blockStart + static_cast<std::size_t>(std::countr_zero(pending));
+            ends[++found] = blockStart + static_cast<unsigned>(std::countr_zero(pending));
         }
     }
     if (found == capacity) {

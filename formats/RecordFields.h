@@ -53,9 +53,9 @@ public:
         if (semicolons_ < number && !finished_) {
             scanFor(number);
         }
-        const std::size_t start = number == 1 ? 0 : ends_[number - 2] + 1;
+        const std::size_t start = ends_[number - 1] + 1;
         if (semicolons_ >= number) {
-            return TextView(record_.data() + start, ends_[number - 1] - start);
+            return TextView(record_.data() + start, ends_[number] - start);
         }
         // Not closed by a ";": the record's last field, unless it is the name.
         if (semicolons_ + 1 == number && number != 2) {
@@ -68,8 +68,9 @@ private:
     void scanFor(std::size_t semicolons);
 
     TextView record_;
-    std::vector<std::size_t> ends_;  // the ";" found so far
-    std::size_t capacity_;           // highestField
+    // The ";" found so far from [1], after a ";" before the record at [0].
+    std::vector<std::size_t> ends_;
+    std::size_t capacity_;  // highestField
     std::size_t semicolons_ = 0;
     std::size_t nextBlock_ = 0;
     std::size_t blockStart_ = 0;

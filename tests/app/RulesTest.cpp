@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,51 @@ TEST(FieldTest, Table) {
                                                 << c.value << "' field '" << c.field << "'";
         const FieldTest copy = test;  // keeps its number and matcher
         EXPECT_EQ(copy.meets(c.field), c.meets) << "copy of '" << c.value << "'";
+    }
+}
+
+// The one pass over short numbers and the scan of long ones agree at the
+// border of kSmallDigits.
+TEST(SmallDecimal, Table) {
+    struct Case {
+        std::string text;
+        NumberKind kind;
+        std::int64_t value;  // when Small
+    };
+    const Case cases[] = {
+        {"0", NumberKind::Small, 0},
+        {"7", NumberKind::Small, 7},
+        {"-7", NumberKind::Small, -7},
+        {"-0", NumberKind::Small, 0},
+        {"0042", NumberKind::Small, 42},
+        {"-0042", NumberKind::Small, -42},
+        {"999999999999999999", NumberKind::Small, 999'999'999'999'999'999},
+        {"-999999999999999999", NumberKind::Small, -999'999'999'999'999'999},
+        {"0000999999999999999999", NumberKind::Small, 999'999'999'999'999'999},
+        {"-00000000000000000000", NumberKind::Small, 0},
+        {"1000000000000000000", NumberKind::Large, 0},
+        {"-1000000000000000000", NumberKind::Large, 0},
+        {"99999999999999999999999", NumberKind::Large, 0},
+        {"", NumberKind::None, 0},
+        {"-", NumberKind::None, 0},
+        {"--5", NumberKind::None, 0},
+        {"+5", NumberKind::None, 0},
+        {" 5", NumberKind::None, 0},
+        {"5 ", NumberKind::None, 0},
+        {"5-", NumberKind::None, 0},
+        {"1/", NumberKind::None, 0},
+        {"1:", NumberKind::None, 0},
+        {"12a4", NumberKind::None, 0},
+        {"1\xB2\xE2", NumberKind::None, 0},
+        {"1234567890123456789x", NumberKind::None, 0},
+        {"x1234567890123456789", NumberKind::None, 0},
+    };
+    for (const Case& c : cases) {
+        std::int64_t value = -1;
+        EXPECT_EQ(smallDecimal(c.text, value), c.kind) << "'" << c.text << "'";
+        if (c.kind == NumberKind::Small) {
+            EXPECT_EQ(value, c.value) << "'" << c.text << "'";
+        }
     }
 }
 
