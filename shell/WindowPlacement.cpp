@@ -51,9 +51,11 @@ void placeBeside(QWidget& window, const QWidget& mainWindow) {
     const QRect frame = mainWindow.frameGeometry();
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen != nullptr ? screen->availableGeometry() : frame;
+    // Not shown yet, it has no frame: it will get one like the main window's.
+    const QSize size = window.isVisible() ? window.frameGeometry().size()
+                                          : window.size() + frame.size() - mainWindow.size();
     const layout::Rect place =
-        layout::besideWindow(layoutRect(frame), window.frameGeometry().width(),
-                             window.frameGeometry().height(), layoutRect(area));
+        layout::besideWindow(layoutRect(frame), size.width(), size.height(), layoutRect(area));
     window.move(place.left, place.top);
 }
 
